@@ -1,0 +1,114 @@
+// Pelluna's shell: registers the window class, builds the ripple surface
+// while the window is created, and turns input into engine calls.
+#include "shell.h"
+
+RIPPLE g_Ripple;
+
+namespace {
+
+// Texts in code page 936 for the ANSI functions.
+const char kClassName[] = "Pelluna";
+const char kTitle[] = "Pelluna\xCC\xD8\xD0\xA7";                // "Pelluna" + te xiao
+const char kCaption[] = "Pelluna\xCC\xD8\xD0\xA7\xD1\xDD\xCA\xBE";  // + yan shi
+const char kRegisterFailed[] = "RegisterClass function failed!";
+
+const UINT kPeriodMs = 30;
+const int kClickSize = 10;
+const int kClickStrength = 500;
+
+void StartRain(void) { RippleSetAuto(&g_Ripple, AUTO_RAIN, 4, 6, 500); }
+void StartStorm(void) { RippleSetAuto(&g_Ripple, AUTO_STORM, 250, 6, 12); }
+void StartMover(void) { RippleSetAuto(&g_Ripple, AUTO_MOVER, 4, 2, 180); }
+void StopAuto(void) { RippleSetAuto(&g_Ripple, AUTO_OFF, 0, 0, 0); }
+
+void OnCreate(HWND hwnd) {
+    HBITMAP hbmPicture = LoadBitmapA(GetModuleHandleA(NULL), "VESK");
+    if (RippleInit(&g_Ripple, hwnd, hbmPicture, kPeriodMs, FALSE) != 0) {
+        RippleFree(&g_Ripple);
+        DestroyWindow(hwnd);
+        return;
+    }
+    DeleteObject(hbmPicture);
+    int x = (GetSystemMetrics(SM_CXSCREEN) - g_Ripple.nWidth) / 2;
+    int y = (GetSystemMetrics(SM_CYSCREEN) - g_Ripple.nHeight) / 2;
+    SetWindowPos(hwnd, HWND_TOPMOST, x, y, g_Ripple.nWidth + 2, g_Ripple.nHeight + 2,
+                 SWP_SHOWWINDOW);
+    StartRain();
+}
+
+void OnRightClick(void) {
+    switch (g_Ripple.nAutoMode) {
+    case AUTO_OFF: StartRain(); break;
+    case AUTO_RAIN: StartStorm(); break;
+    case AUTO_STORM: StartMover(); break;
+    default: StopAuto(); break;
+    }
+}
+
+void Close(HWND hwnd) {
+    RippleFree(&g_Ripple);
+    DestroyWindow(hwnd);
+}
+
+}  // namespace
+
+LRESULT CALLBACK MainWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    switch (uMsg) {
+    case WM_CREATE:
+        OnCreate(hwnd);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        RipplePresent(&g_Ripple, hdc, TRUE);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+        RippleDrop(&g_Ripple, LOWORD(lParam), HIWORD(lParam), kClickSize, kClickStrength);
+        return 0;
+    case WM_RBUTTONDOWN:
+        OnRightClick();
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) Close(hwnd);
+        return 0;
+    case WM_CLOSE:
+        Close(hwnd);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcA(hwnd, uMsg, wParam, lParam);
+    }
+}
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd) {
+    (void)hPrevInstance;
+    (void)lpCmdLine;
+    WNDCLASSEXA wndclassex = {};
+    wndclassex.cbSize = sizeof(wndclassex);
+    wndclassex.style = CS_HREDRAW | CS_VREDRAW;
+    wndclassex.lpfnWndProc = MainWndProc;
+    wndclassex.hInstance = hInstance;
+    wndclassex.hIcon = LoadIconA(NULL, IDI_APPLICATION);
+    wndclassex.hCursor = LoadCursorA(NULL, IDC_ARROW);
+    wndclassex.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    wndclassex.lpszClassName = kClassName;
+    if (!RegisterClassExA(&wndclassex)) {
+        MessageBoxA(NULL, kRegisterFailed, kCaption, MB_ICONERROR | MB_OK);
+        return 0;
+    }
+    HWND hwnd = CreateWindowExA(WS_EX_LEFT, kClassName, kTitle, WS_POPUPWINDOW, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, NULL, NULL, hInstance,
+                                NULL);
+    ShowWindow(hwnd, nShowCmd);
+    UpdateWindow(hwnd);
+    MSG msg;
+    while (GetMessageA(&msg, NULL, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return (int)msg.wParam;
+}

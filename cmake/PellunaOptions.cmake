@@ -1,0 +1,15 @@
+# pelluna_options: private build flags every Pelluna target links. Nothing
+# here is global, so consumers of the libraries get none of it.
+add_library(pelluna_options INTERFACE)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  target_compile_options(pelluna_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+  if(PELLUNA_WERROR)
+    target_compile_options(pelluna_options INTERFACE -Werror)
+  endif()
+  if(PELLUNA_SANITIZE)
+    set(_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_compile_options(pelluna_options INTERFACE ${_san})
+    target_link_options(pelluna_options INTERFACE ${_san})
+  endif()
+endif()

@@ -1,0 +1,36 @@
+// The seam between the stand-in's common part (every Win32 semantic) and a
+// back end (headless or SDL2). A back end implements exactly these functions
+// and nothing else of Win32: it says which clock runs, where a window's
+// pixels go and where input comes from. The common part calls them; a back
+// end calls back only through window_state.h and PostMessageA.
+#ifndef PELLUNA_PLATFORM_BACKEND_H
+#define PELLUNA_PLATFORM_BACKEND_H
+
+#include "win32.h"
+
+// Milliseconds on the back end's clock; GetTickCount and MSG::time read it.
+DWORD BackendNow(void);
+
+// Called by GetMessageA when the queue is empty. Blocks until input has been
+// posted (PostMessageA) or, if bHasDue, until BackendNow() reaches dwDue.
+// Returns FALSE when nothing can ever arrive (no due time and no input
+// source); GetMessageA then reports the dead end instead of hanging.
+BOOL BackendWait(BOOL bHasDue, DWORD dwDue);
+
+// Size of the screen in pixels (GetSystemMetrics).
+void BackendScreenSize(int *pcx, int *pcy);
+
+// A top-level window was created (hidden), changed its placement, size,
+// visibility, z-order or title, or is about to be destroyed.
+void BackendWindowCreated(HWND hwnd);
+void BackendWindowChanged(HWND hwnd);
+void BackendWindowDestroyed(HWND hwnd);
+
+// The client pixels of hwnd (window_state.h) changed inside *prc.
+void BackendWindowPresent(HWND hwnd, const RECT *prc);
+
+// Shows a modal message box; texts are ANSI in code page 936. Returns the
+// button pressed (IDOK).
+int BackendMessageBox(HWND hwndOwner, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+
+#endif  // PELLUNA_PLATFORM_BACKEND_H

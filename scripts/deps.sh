@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs Debian 12 packages for a set of jobs: deps.sh build|demo|windows|e2e...
+# Skips apt entirely when everything asked for is already installed.
+set -euo pipefail
+
+declare -A SETS=(
+  [build]="cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libgif-dev libwebp-dev libsdl2-dev"
+  [demo]="cmake g++ make pkg-config libsdl2-dev libstb-dev libgif-dev libwebp-dev"
+  [windows]="g++-mingw-w64-i686 binutils-mingw-w64-i686"
+  [e2e]="xvfb xauth xdotool imagemagick openbox x11-utils time wine wine32:i386"
+)
+
+wanted=()
+for set in "$@"; do
+  [[ -n "${SETS[$set]+x}" ]] || { echo "deps.sh: unknown set '$set'" >&2; exit 2; }
+  read -r -a pkgs <<<"${SETS[$set]}"
+  wanted+=("${pkgs[@]}")
+done
+
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+SUDO=""
+[[ $(id -u) -eq 0 ]] || SUDO=sudo
+for p in "${missing[@]}"; do
+  if [[ $p == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+  fi
+done
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -q
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
