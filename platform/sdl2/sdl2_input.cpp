@@ -1,0 +1,115 @@
+// BackendWait: sleeps in SDL_WaitEventTimeout until input or the next timer
+// due time, and turns SDL events into posted window messages.
+#include "backend.h"
+#include "sdl2_internal.h"
+#include "window_state.h"
+
+namespace {
+
+// Key-message lParam bits.
+const LPARAM kRepeatOne = 1;
+const LPARAM kAltContext = (LPARAM)1 << 29;
+const LPARAM kWasDown = (LPARAM)1 << 30;
+const LPARAM kReleased = (LPARAM)1 << 31;
+
+WPARAM MouseKeys(void) {
+    Uint32 buttons = SDL_GetMouseState(NULL, NULL);
+    WPARAM wParam = 0;
+    if (buttons & SDL_BUTTON_LMASK) wParam |= MK_LBUTTON;
+    if (buttons & SDL_BUTTON_RMASK) wParam |= MK_RBUTTON;
+    return wParam;
+}
+
+// A press or release of the left or right button inside the client area.
+bool OnButton(const SDL_MouseButtonEvent &ev) {
+    HWND hwnd = Sdl2WindowHandle(ev.windowID);
+    WINDOW_STATE *pState = PlatformWindowState(hwnd);
+    if (!pState) return false;
+    bool bDown = ev.type == SDL_MOUSEBUTTONDOWN;
+    UINT uMsg;
+    if (ev.button == SDL_BUTTON_LEFT) {
+        uMsg = bDown ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    } else if (ev.button == SDL_BUTTON_RIGHT) {
+        uMsg = bDown ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    } else {
+        return false;
+    }
+    // The SDL window covers the outer rectangle; the client starts inside
+    // the border.
+    int x = ev.x - pState->cxBorder;
+    int y = ev.y - pState->cxBorder;
+    if (x < 0 || y < 0 || x >= pState->cxClient || y >= pState->cyClient) return false;
+    return PostMessageA(hwnd, uMsg, MouseKeys(), MAKELPARAM(x, y)) != FALSE;
+}
+
+bool OnKey(const SDL_KeyboardEvent &ev) {
+    HWND hwnd = Sdl2WindowHandle(ev.windowID);
+    UINT vk = Sdl2VirtualKey(ev.keysym.sym);
+    if (!hwnd || vk == 0) return false;
+    bool bDown = ev.type == SDL_KEYDOWN;
+    bool bAlt = (ev.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU;
+    LPARAM lParam = kRepeatOne;
+    if (bAlt) lParam |= kAltContext;
+    if (!bDown) lParam |= kWasDown | kReleased;
+    if (bDown && ev.repeat) lParam |= kWasDown;
+    UINT uMsg = bDown ? (bAlt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (bAlt ? WM_SYSKEYUP : WM_KEYUP);
+    return PostMessageA(hwnd, uMsg, vk, lParam) != FALSE;
+}
+
+bool OnWindowEvent(const SDL_WindowEvent &ev) {
+    HWND hwnd = Sdl2WindowHandle(ev.windowID);
+    if (!hwnd) return false;
+    switch (ev.event) {
+    case SDL_WINDOWEVENT_CLOSE:  // the window manager's close command
+        return PostMessageA(hwnd, WM_CLOSE, 0, 0) != FALSE;
+    case SDL_WINDOWEVENT_EXPOSED: return InvalidateRect(hwnd, NULL, FALSE) != FALSE;
+    default: return false;
+    }
+}
+
+// True when the event left something for GetMessageA to pick up.
+bool Translate(const SDL_Event &ev) {
+    switch (ev.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return OnButton(ev.button);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return OnKey(ev.key);
+    case SDL_WINDOWEVENT: return OnWindowEvent(ev.window);
+    default: return false;
+    }
+}
+
+bool TranslatePending(void) {
+    bool bPosted = false;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) bPosted = Translate(ev) || bPosted;
+    return bPosted;
+}
+
+}  // namespace
+
+BOOL BackendWait(BOOL bHasDue, DWORD dwDue) {
+    if (Sdl2LiveWindows() == 0) {
+        // No window, no input: only a due time can end the wait.
+        if (!bHasDue) return FALSE;
+        Sint32 nLeft = (Sint32)(dwDue - BackendNow());
+        if (nLeft > 0) SDL_Delay((Uint32)nLeft);
+        return TRUE;
+    }
+    for (;;) {
+        if (TranslatePending()) return TRUE;
+        SDL_Event ev;
+        int got;
+        if (bHasDue) {
+            Sint32 nLeft = (Sint32)(dwDue - BackendNow());
+            if (nLeft <= 0) return TRUE;
+            got = SDL_WaitEventTimeout(&ev, nLeft);
+        } else {
+            got = SDL_WaitEvent(&ev);
+        }
+        if (got && Translate(ev)) {
+            TranslatePending();
+            return TRUE;
+        }
+    }
+}

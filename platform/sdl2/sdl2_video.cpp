@@ -1,0 +1,52 @@
+// SDL start-up, the clock and the screen size.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "backend.h"
+#include "sdl2_internal.h"
+
+namespace {
+
+bool g_bVideo;  // SDL_INIT_VIDEO succeeded
+
+void SetHints(void) {
+    // The first click on an unfocused window is a click, as on Windows.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A small demonstration window has no business keeping the screen awake.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Ctrl+C and SIGTERM end the process instead of queueing SDL_QUIT,
+    // which nothing here would read.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Closing the window is a window message; no application-wide quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_APP_NAME, "Pelluna");
+}
+
+}  // namespace
+
+void Sdl2EnsureVideo(void) {
+    if (g_bVideo) return;
+    SetHints();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "pelluna: no display to open a window on (%s)\n", SDL_GetError());
+        exit(1);
+    }
+    // Keys arrive as key messages; SDL's text input (and its input method)
+    // is not used.
+    SDL_StopTextInput();
+    atexit(SDL_Quit);
+    g_bVideo = true;
+}
+
+DWORD BackendNow(void) { return SDL_GetTicks(); }
+
+void BackendScreenSize(int *pcx, int *pcy) {
+    Sdl2EnsureVideo();
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+        mode.w = 0;
+        mode.h = 0;
+    }
+    *pcx = mode.w;
+    *pcy = mode.h;
+}
