@@ -70,10 +70,10 @@ void StepWide(const LONG *pCur, LONG *pOld, size_t w, size_t h) {
         const LONG *dn = c + w;
         LONG *o = pOld + y * w;
         for (size_t x = 3; x + 3 < w; ++x) {
-            uint32_t near = U32(c[x - 2]) + U32(c[x - 1]) + U32(c[x + 1]) + U32(c[x + 2]);
-            uint32_t far = U32(c[x - 3]) + U32(c[x + 3]);
+            uint32_t sumNear = U32(c[x - 2]) + U32(c[x - 1]) + U32(c[x + 1]) + U32(c[x + 2]);
+            uint32_t sumFar = U32(c[x - 3]) + U32(c[x + 3]);
             uint32_t vert = U32(up[x]) + U32(dn[x]);
-            uint32_t s = 3u * near + 2u * far + 8u * vert;
+            uint32_t s = 3u * sumNear + 2u * sumFar + 8u * vert;
             o[x] = Damp(WrapSub(S32(s) >> 4, o[x]));
         }
     }
