@@ -8,7 +8,7 @@ namespace {
 
 // Texts in code page 936 for the ANSI functions.
 const char kClassName[] = "Pelluna";
-const char kTitle[] = "Pelluna\xCC\xD8\xD0\xA7";                // "Pelluna" + te xiao
+const char kTitle[] = "Pelluna\xCC\xD8\xD0\xA7";                    // "Pelluna" + te xiao
 const char kCaption[] = "Pelluna\xCC\xD8\xD0\xA7\xD1\xDD\xCA\xBE";  // + yan shi
 const char kRegisterFailed[] = "RegisterClass function failed!";
 
@@ -54,9 +54,7 @@ void Close(HWND hwnd) {
 
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     switch (uMsg) {
-    case WM_CREATE:
-        OnCreate(hwnd);
-        return 0;
+    case WM_CREATE: OnCreate(hwnd); return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(hwnd, &ps);
@@ -67,20 +65,13 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
         RippleDrop(&g_Ripple, LOWORD(lParam), HIWORD(lParam), kClickSize, kClickStrength);
         return 0;
-    case WM_RBUTTONDOWN:
-        OnRightClick();
-        return 0;
+    case WM_RBUTTONDOWN: OnRightClick(); return 0;
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) Close(hwnd);
         return 0;
-    case WM_CLOSE:
-        Close(hwnd);
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcA(hwnd, uMsg, wParam, lParam);
+    case WM_CLOSE: Close(hwnd); return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcA(hwnd, uMsg, wParam, lParam);
     }
 }
 
@@ -100,9 +91,9 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
         MessageBoxA(NULL, kRegisterFailed, kCaption, MB_ICONERROR | MB_OK);
         return 0;
     }
-    HWND hwnd = CreateWindowExA(WS_EX_LEFT, kClassName, kTitle, WS_POPUPWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, NULL, NULL, hInstance,
-                                NULL);
+    HWND hwnd =
+        CreateWindowExA(WS_EX_LEFT, kClassName, kTitle, WS_POPUPWINDOW, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, NULL, NULL, hInstance, NULL);
     ShowWindow(hwnd, nShowCmd);
     UpdateWindow(hwnd);
     MSG msg;

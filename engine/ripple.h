@@ -21,27 +21,27 @@
 
 // One ripple surface. Zero-fill before the first RippleInit.
 typedef struct tagRIPPLE {
-    HWND hwnd;           // window owning the timer and showing the frame
-    DWORD dwFlags;       // RF_* bits
-    HDC hdcMem;          // memory DC holding hbmFrame for its whole life
-    HBITMAP hbmFrame;    // screen-compatible nWidth x nHeight finished frame
-    BYTE *pSrcBits;      // picture, 24-bit BGR rows top-down, nStride each; read-only
-    BYTE *pDstBits;      // frame being composed, same layout
-    LONG *pCurHeights;   // current heights, nWidth * nHeight, row-major
-    LONG *pOldHeights;   // previous heights; the step writes here, then swaps
-    LONG nWidth;         // pixels, >= 3
-    LONG nHeight;        // pixels, >= 3
-    LONG nStride;        // bytes per row: (nWidth * 3 + 3) & ~3
-    LONG nAutoMode;      // AUTO_*
-    LONG nAutoRate;      // rain: chance 1 in n; mover: speed; storm: drops per tick
-    DWORD nAutoSize;     // rain, storm: unsigned bound; mover: drop size
-    DWORD nAutoStrength; // rain, storm: unsigned bound; mover: drop strength
-    LONG xMover;         // moving source position, cells
+    HWND hwnd;            // window owning the timer and showing the frame
+    DWORD dwFlags;        // RF_* bits
+    HDC hdcMem;           // memory DC holding hbmFrame for its whole life
+    HBITMAP hbmFrame;     // screen-compatible nWidth x nHeight finished frame
+    BYTE *pSrcBits;       // picture, 24-bit BGR rows top-down, nStride each; read-only
+    BYTE *pDstBits;       // frame being composed, same layout
+    LONG *pCurHeights;    // current heights, nWidth * nHeight, row-major
+    LONG *pOldHeights;    // previous heights; the step writes here, then swaps
+    LONG nWidth;          // pixels, >= 3
+    LONG nHeight;         // pixels, >= 3
+    LONG nStride;         // bytes per row: (nWidth * 3 + 3) & ~3
+    LONG nAutoMode;       // AUTO_*
+    LONG nAutoRate;       // rain: chance 1 in n; mover: speed; storm: drops per tick
+    DWORD nAutoSize;      // rain, storm: unsigned bound; mover: drop size
+    DWORD nAutoStrength;  // rain, storm: unsigned bound; mover: drop strength
+    LONG xMover;          // moving source position, cells
     LONG yMover;
-    LONG vxMover;        // moving source velocity, cells per move
+    LONG vxMover;  // moving source velocity, cells per move
     LONG vyMover;
-    LONG nMoverTicks;    // ticks spent in mover mode over the record's life
-    BITMAPINFO bmi;      // 24-bit top-down descriptor of pSrcBits / pDstBits
+    LONG nMoverTicks;  // ticks spent in mover mode over the record's life
+    BITMAPINFO bmi;    // 24-bit top-down descriptor of pSrcBits / pDstBits
 } RIPPLE;
 
 // Advances the water one step (both kernels); no-op while RF_ACTIVE is clear.

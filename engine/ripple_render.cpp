@@ -10,7 +10,8 @@ namespace {
 // (4 * centre + 3 * (left + right + up + down)) >> 4 for each of B, G, R.
 inline void Smooth(BYTE *d, const BYTE *s, ptrdiff_t stride) {
     for (int k = 0; k < 3; ++k) {
-        unsigned sum = 4u * s[k] + 3u * ((unsigned)s[k - 3] + s[k + 3] + s[k - stride] + s[k + stride]);
+        unsigned sum =
+            4u * s[k] + 3u * ((unsigned)s[k - 3] + s[k + 3] + s[k - stride] + s[k + stride]);
         d[k] = (BYTE)(sum >> 4);
     }
 }
