@@ -1,0 +1,131 @@
+// The command-line parser of pelluna-render: good lines and their meaning,
+// bad lines and their reasons.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "render_args.h"
+
+namespace {
+
+bool Parse(std::vector<const char *> words, RenderArgs *pArgs, std::string *pError) {
+    words.insert(words.begin(), "pelluna-render");
+    return ParseRenderArgs((int)words.size(), words.data(), pArgs, pError);
+}
+
+// Events as "T:X,Y" or "T:R" for compact comparison.
+std::string Events(const RenderArgs &args) {
+    std::string s;
+    for (const RenderEvent &event : args.events) {
+        if (!s.empty()) s += ' ';
+        s += std::to_string(event.nTick) + ':';
+        s += event.bRight ? std::string("R")
+                          : std::to_string(event.x) + ',' + std::to_string(event.y);
+    }
+    return s;
+}
+
+struct GoodLine {
+    std::vector<const char *> words;
+    RenderOutKind kind;
+    unsigned nTicks;
+    bool bWide;
+    const char *pszPicture;
+    const char *pszEvents;
+};
+
+TEST(RenderArgs, GoodLines) {
+    const GoodLine kLines[] = {
+        {{"--out", "a.png"}, OUT_PNG, 100, false, "", ""},
+        {{"--out=a.PNG", "--ticks", "0"}, OUT_PNG, 0, false, "", ""},
+        {{"--out", "frames/"}, OUT_FRAMES, 100, false, "", ""},
+        {{"--out", "x.gif", "--wide", "--picture", "p.ppm"}, OUT_GIF, 100, true, "p.ppm", ""},
+        {{"--picture=in.jpg", "--out", "x.webp", "--ticks=1000000"},
+         OUT_WEBP,
+         1000000,
+         false,
+         "in.jpg",
+         ""},
+        // Sorted by tick; the same tick keeps command-line order.
+        {{"--ticks", "9", "--click", "5:1,2", "--right-click", "0", "--click", "0:65535,0",
+          "--right-click", "5", "--click=0:007,8", "--out", "a.png"},
+         OUT_PNG,
+         9,
+         false,
+         "",
+         "0:R 0:65535,0 0:7,8 5:1,2 5:R"},
+        {{"--click", "9:3,4", "--ticks", "9", "--out", "a.png"}, OUT_PNG, 9, false, "", "9:3,4"},
+    };
+    for (const GoodLine &line : kLines) {
+        RenderArgs args;
+        std::string sError;
+        ASSERT_TRUE(Parse(line.words, &args, &sError)) << sError << " for " << line.words[0];
+        EXPECT_FALSE(args.bHelp);
+        EXPECT_EQ(args.kind, line.kind);
+        EXPECT_EQ(args.nTicks, line.nTicks);
+        EXPECT_EQ(args.bWide, line.bWide);
+        EXPECT_EQ(args.sPicture, line.pszPicture);
+        EXPECT_EQ(Events(args), line.pszEvents);
+    }
+}
+
+TEST(RenderArgs, HelpNeedsNothingElse) {
+    RenderArgs args;
+    std::string sError;
+    ASSERT_TRUE(Parse({"--help"}, &args, &sError));
+    EXPECT_TRUE(args.bHelp);
+    ASSERT_TRUE(Parse({"--ticks", "3", "-h"}, &args, &sError));
+    EXPECT_TRUE(args.bHelp);
+    EXPECT_NE(std::string(RenderUsage()).find("example:"), std::string::npos);
+}
+
+struct BadLine {
+    std::vector<const char *> words;
+    const char *pszReason;  // part of the error
+};
+
+TEST(RenderArgs, BadLines) {
+    const BadLine kLines[] = {
+        {{}, "--out is required"},
+        {{"--ticks", "5"}, "--out is required"},
+        {{"--out", "a.jpg"}, "--out must end in"},
+        {{"--out", ".png"}, "--out must end in"},
+        {{"--out", "a"}, "--out must end in"},
+        {{"--out", "a.png", "--out", "b.png"}, "--out given twice"},
+        {{"--out", "a.png", "--bogus"}, "unknown option '--bogus'"},
+        {{"--out", "a.png", "stray"}, "unknown option 'stray'"},
+        {{"--out", "a.png", "--wide=1"}, "unknown option"},
+        {{"--out"}, "--out needs a value"},
+        {{"--out", "a.png", "--ticks"}, "--ticks needs a value"},
+        {{"--out", "a.png", "--ticks", "-1"}, "--ticks wants"},
+        {{"--out", "a.png", "--ticks", "+1"}, "--ticks wants"},
+        {{"--out", "a.png", "--ticks", "1x"}, "--ticks wants"},
+        {{"--out", "a.png", "--ticks", ""}, "--ticks wants"},
+        {{"--out", "a.png", "--ticks", "1000001"}, "--ticks wants"},
+        {{"--out", "a.png", "--ticks", "99999999999999999999"}, "--ticks wants"},
+        {{"--out", "a.png", "--ticks", "1", "--ticks", "2"}, "--ticks given twice"},
+        {{"--out", "a.png", "--click", "1:2"}, "--click wants"},
+        {{"--out", "a.png", "--click", "1,2,3"}, "--click wants"},
+        {{"--out", "a.png", "--click", "1:2,3,4"}, "--click wants"},
+        {{"--out", "a.png", "--click", "1:65536,0"}, "--click wants"},
+        {{"--out", "a.png", "--click", "1:-1,0"}, "--click wants"},
+        {{"--out", "a.png", "--click", ":1,2"}, "--click wants"},
+        {{"--out", "a.png", "--click", "1: 2,3"}, "--click wants"},
+        {{"--out", "a.png", "--right-click", "x"}, "--right-click wants"},
+        {{"--out", "a.png", "--picture", ""}, "--picture needs a file name"},
+        {{"--out", "a.png", "--picture", "a", "--picture", "b"}, "--picture given twice"},
+        {{"--out", "a.png", "--ticks", "3", "--click", "4:0,0"}, "after the last tick 3"},
+        {{"--out", "a.png", "--right-click", "101"}, "after the last tick 100"},
+    };
+    for (const BadLine &line : kLines) {
+        RenderArgs args;
+        std::string sError;
+        std::string sLine;
+        for (const char *pszWord : line.words) sLine += std::string(pszWord) + ' ';
+        EXPECT_FALSE(Parse(line.words, &args, &sError)) << sLine;
+        EXPECT_NE(sError.find(line.pszReason), std::string::npos) << sLine << "-> " << sError;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// pelluna-render end to end: the built program, run the way a user runs it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "render_tool.h"
+
+namespace {
+
+class RenderCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sDir = MakeScratchDir();
+        ASSERT_FALSE(sDir.empty());
+    }
+    void TearDown() override { RemoveTree(sDir); }
+
+    std::string Path(const std::string &sName) const { return sDir + "/" + sName; }
+
+    // Runs the program and expects success with nothing on standard error
+    // (a pipe or file never gets the progress bar).
+    void RunOk(const std::vector<std::string> &args) {
+        ToolRun run = RunTool(args);
+        ASSERT_EQ(run.nExitCode, 0) << run.sErr;
+        EXPECT_EQ(run.sErr, "");
+        EXPECT_EQ(run.sOut, "");
+    }
+
+    // The frame after nTicks ticks of picture.ppm with the extra arguments.
+    TestImage Frame(unsigned nTicks, std::vector<std::string> extra, const std::string &sName) {
+        std::vector<std::string> args = {"--picture", Path("picture.ppm"),
+                                         "--ticks",   std::to_string(nTicks),
+                                         "--out",     Path(sName)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        RunOk(args);
+        return ReadPng(Path(sName));
+    }
+
+    std::string sDir;
+};
+
+// Saves a mismatching frame beside the test's other files for a look.
+void ExpectSameImage(const TestImage &actual, const TestImage &expected, const std::string &sSave) {
+    ASSERT_EQ(actual.nWidth, expected.nWidth);
+    ASSERT_EQ(actual.nHeight, expected.nHeight);
+    if (actual.rgb != expected.rgb) {
+        WritePng(sSave, actual);
+        ADD_FAILURE() << "frames differ; actual frame kept as " << sSave;
+    }
+}
+
+TEST_F(RenderCli, FirstFrameIsStillWaterForEveryPictureFormat) {
+    TestImage picture = MakeTexture(37, 23, 7);  // odd width: padded rows
+    TestImage expected = StillWaterFrame(picture);
+    WritePpm(Path("p.ppm"), picture);
+    WritePng(Path("p.png"), picture);
+    WritePngWithAlpha(Path("pa.png"), picture);
+    WriteBmp(Path("p.bmp"), picture);
+    for (const char *pszName : {"p.ppm", "p.png", "pa.png", "p.bmp"}) {
+        SCOPED_TRACE(pszName);
+        RunOk({"--picture", Path(pszName), "--ticks", "0", "--out", Path("first.png")});
+        ExpectSameImage(ReadPng(Path("first.png")), expected, Path("actual-first.png"));
+    }
+}
+
+TEST_F(RenderCli, SmallestPictureRuns) {
+    TestImage picture = MakeTexture(3, 3, 1);
+    WritePpm(Path("picture.ppm"), picture);
+    ExpectSameImage(Frame(5, {"--click", "0:1,1"}, "small.png"), picture, Path("actual.png"));
+}
+
+// A click disturbs only the pixels the wave can have reached; the outermost
+// ring always shows the picture.
+TEST_F(RenderCli, ClickDisturbsAroundItAndLeavesTheRing) {
+    TestImage picture = MakeTexture(320, 224, 11);
+    WritePpm(Path("picture.ppm"), picture);
+    const unsigned kTicks = 6;
+    TestImage calm = Frame(kTicks, {}, "calm.png");
+    TestImage clicked = Frame(kTicks, {"--click", "0:160,112"}, "clicked.png");
+    ASSERT_EQ(clicked.rgb.size(), picture.rgb.size());
+    const int kReach = 5 + (int)kTicks + 1;  // disc radius, one cell per step, one to sample
+    int nChanged = 0;
+    for (int y = 0; y < picture.nHeight; ++y) {
+        for (int x = 0; x < picture.nWidth; ++x) {
+            size_t i = ((size_t)y * 320 + x) * 3;
+            bool bRing = x == 0 || y == 0 || x == 319 || y == 223;
+            for (int k = 0; k < 3; ++k) {
+                if (bRing) {
+                    ASSERT_EQ(clicked.rgb[i + k], picture.rgb[i + k]) << x << "," << y;
+                }
+                if (clicked.rgb[i + k] == calm.rgb[i + k]) continue;
+                ++nChanged;
+                ASSERT_LE(std::abs(x - 160), kReach) << x << "," << y;
+                ASSERT_LE(std::abs(y - 112), kReach) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(nChanged, 100);
+}
+
+// Each of these changes the frames of the same script.
+TEST_F(RenderCli, WideKernelAndRightClickChangeTheFrames) {
+    WritePpm(Path("picture.ppm"), MakeTexture(64, 48, 3));
+    const std::vector<std::string> kClick = {"--click", "0:32,24"};
+    TestImage normal = Frame(8, kClick, "normal.png");
+    std::vector<std::string> wide = kClick;
+    wide.push_back("--wide");
+    EXPECT_NE(Frame(8, wide, "wide.png").rgb, normal.rgb);
+    std::vector<std::string> storm = kClick;
+    storm.insert(storm.end(), {"--right-click", "0"});
+    EXPECT_NE(Frame(8, storm, "storm.png").rgb, normal.rgb);
+}
+
+TEST_F(RenderCli, FrameDirectoryHoldsEveryFrame) {
+    WritePpm(Path("picture.ppm"), MakeTexture(40, 30, 5));
+    TestImage last = Frame(4, {"--click", "0:20,15"}, "last.png");
+    RunOk({"--picture", Path("picture.ppm"), "--ticks", "4", "--click", "0:20,15", "--out",
+           Path("frames/")});
+    EXPECT_EQ(ListDir(Path("frames")),
+              (std::vector<std::string>{"frame-00000.png", "frame-00001.png", "frame-00002.png",
+                                        "frame-00003.png", "frame-00004.png"}));
+    ExpectSameImage(ReadPng(Path("frames/frame-00004.png")), last, Path("actual.png"));
+}
+
+TEST_F(RenderCli, AnimationsHoldEveryTickAtThirtyMilliseconds) {
+    if (!HaveIdentify()) GTEST_SKIP() << "ImageMagick's identify is not installed";
+    WritePpm(Path("picture.ppm"), MakeTexture(50, 40, 9));
+    const std::vector<std::string> kScript = {"--picture", Path("picture.ppm"), "--ticks",
+                                              "5",         "--click",           "0:25,20"};
+    for (const char *pszName : {"a.gif", "a.webp"}) {
+        SCOPED_TRACE(pszName);
+        std::vector<std::string> args = kScript;
+        args.insert(args.end(), {"--out", Path(pszName)});
+        RunOk(args);
+        // Canvas size and delay in centiseconds per frame: every frame moves.
+        EXPECT_EQ(IdentifyFrames(Path(pszName), "%W %H %T"),
+                  std::vector<std::string>(6, "50 40 3"));
+    }
+    // The WebP is lossless: its last frame is the PNG of the last tick.
+    TestImage last = Frame(5, {"--click", "0:25,20"}, "last.png");
+    ExpectSameImage(ReadLastWebpFrame(Path("a.webp")), last, Path("actual-webp.png"));
+}
+
+// Ticks 0..3 of still water look alike (the rain's first drop shows from
+// tick 5): the GIF keeps four frames, the WebP folds them into one of the
+// same total length.
+TEST_F(RenderCli, StillAnimationsKeepTheirLength) {
+    if (!HaveIdentify()) GTEST_SKIP() << "ImageMagick's identify is not installed";
+    WritePpm(Path("picture.ppm"), MakeTexture(20, 10, 2));
+    for (const char *pszName : {"s.gif", "s.webp"}) {
+        RunOk({"--picture", Path("picture.ppm"), "--ticks", "3", "--out", Path(pszName)});
+    }
+    EXPECT_EQ(IdentifyFrames(Path("s.gif"), "%T"), std::vector<std::string>(4, "3"));
+    EXPECT_EQ(IdentifyFrames(Path("s.webp"), "%T"), std::vector<std::string>(1, "12"));
+}
+
+TEST_F(RenderCli, SameCommandGivesSameBytes) {
+    WritePpm(Path("picture.ppm"), MakeTexture(64, 40, 4));
+    for (const char *pszExt : {".png", ".gif", ".webp"}) {
+        SCOPED_TRACE(pszExt);
+        std::string sBytes[2];
+        for (int i = 0; i < 2; ++i) {
+            std::string sOut = Path(std::string("run") + std::to_string(i) + pszExt);
+            RunOk({"--picture", Path("picture.ppm"), "--ticks", "30", "--click", "0:10,10",
+                   "--right-click", "12", "--click", "12:50,30", "--wide", "--out", sOut});
+            sBytes[i] = ReadFileBytes(sOut);
+        }
+        EXPECT_FALSE(sBytes[0].empty());
+        EXPECT_EQ(sBytes[0], sBytes[1]);
+    }
+}
+
+TEST_F(RenderCli, EmbeddedPictureRuns) {
+    RunOk({"--ticks", "2", "--out", Path("embedded.png")});
+    TestImage frame = ReadPng(Path("embedded.png"));
+    EXPECT_EQ(frame.nWidth, 320);
+    EXPECT_EQ(frame.nHeight, 224);
+}
+
+TEST_F(RenderCli, HelpShowsUsageWithExample) {
+    ToolRun run = RunTool({"--help"});
+    EXPECT_EQ(run.nExitCode, 0);
+    EXPECT_NE(run.sOut.find("usage: pelluna-render"), std::string::npos);
+    EXPECT_NE(run.sOut.find("example:"), std::string::npos);
+    EXPECT_NE(run.sOut.find("3 cs"), std::string::npos);
+    EXPECT_EQ(run.sErr, "");
+}
+
+struct ErrorCase {
+    const char *pszWhat;
+    std::vector<std::string> args;  // "@" starts a path in the scratch directory
+    int nExitCode;
+    std::vector<std::string> messages;  // all in standard error; "@" as above
+};
+
+// Every failure: its exit code, a message naming the cause, and no output.
+TEST_F(RenderCli, ErrorsExplainThemselvesAndWriteNothing) {
+    WritePpm(Path("good.ppm"), MakeTexture(8, 8, 1));
+    WritePpm(Path("narrow.ppm"), MakeTexture(2, 5, 1));
+    WritePpm(Path("low.ppm"), MakeTexture(5, 2, 1));
+    WriteFileBytes(Path("junk.png"), "this is not a picture\n");
+    WriteFileBytes(Path("cut.png"), ReadFileBytes(Path("good.ppm")).substr(0, 20));
+    ASSERT_EQ(mkdir(Path("taken.gif").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(Path("pic-dir").c_str(), 0755), 0);
+    const ErrorCase kCases[] = {
+        {"missing picture", {"--picture", "@none.png"}, 2, {"@none.png", "No such file"}},
+        {"directory picture", {"--picture", "@pic-dir"}, 2, {"@pic-dir", "Is a directory"}},
+        {"undecodable picture", {"--picture", "@junk.png"}, 2, {"cannot decode @junk.png"}},
+        {"truncated picture", {"--picture", "@cut.png"}, 2, {"cannot decode @cut.png"}},
+        {"narrow picture", {"--picture", "@narrow.ppm"}, 2, {"2 x 5, smaller than 3 x 3"}},
+        {"low picture", {"--picture", "@low.ppm"}, 2, {"5 x 2, smaller than 3 x 3"}},
+        {"unknown option", {"--bogus"}, 2, {"unknown option '--bogus'", "usage:"}},
+        {"malformed ticks", {"--ticks", "ten"}, 2, {"--ticks wants", "usage:"}},
+        {"malformed click", {"--click", "0:1"}, 2, {"--click wants", "usage:"}},
+        {"late click", {"--ticks", "2", "--click", "3:1,1"}, 2, {"after the last tick", "usage:"}},
+    };
+    for (const ErrorCase &c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        std::vector<std::string> args = {"--out", Path("out.png")};
+        for (const std::string &s : c.args) args.push_back(s[0] == '@' ? Path(s.substr(1)) : s);
+        ToolRun run = RunTool(args);
+        EXPECT_EQ(run.nExitCode, c.nExitCode);
+        for (const std::string &s : c.messages) {
+            std::string sWant = s;
+            size_t nAt = sWant.find('@');
+            if (nAt != std::string::npos) sWant.replace(nAt, 1, sDir + "/");
+            EXPECT_NE(run.sErr.find(sWant), std::string::npos) << run.sErr;
+        }
+        EXPECT_FALSE(FileExists(Path("out.png")));
+    }
+    // Unwritable outputs: exit 1, the reason, and nothing left beside them.
+    std::vector<std::string> before = ListDir(sDir);
+    const char *kUnwritable[][2] = {
+        {"missing/x.png", "No such file"},
+        {"taken.gif", "Is a directory"},
+        {"good.ppm/frames/", "Not a directory"},
+    };
+    for (const auto &c : kUnwritable) {
+        SCOPED_TRACE(c[0]);
+        ToolRun run = RunTool({"--picture", Path("good.ppm"), "--ticks", "3", "--out", Path(c[0])});
+        EXPECT_EQ(run.nExitCode, 1);
+        EXPECT_NE(run.sErr.find("cannot write " + Path(c[0])), std::string::npos) << run.sErr;
+        EXPECT_NE(run.sErr.find(c[1]), std::string::npos) << run.sErr;
+        EXPECT_EQ(ListDir(sDir), before);
+        EXPECT_TRUE(ListDir(Path("taken.gif")).empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// Test helpers around the built pelluna-render.
+#include "render_tool.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+#include <webp/demux.h>
+
+extern char **environ;
+
+std::string MakeScratchDir(void) {
+    const char *pszBase = std::getenv("TMPDIR");
+    std::string sTemplate =
+        std::string(pszBase && *pszBase ? pszBase : "/tmp") + "/pelluna-render-test-XXXXXX";
+    if (mkdtemp(&sTemplate[0]) == nullptr) return "";
+    return sTemplate;
+}
+
+void RemoveTree(const std::string &sPath) {
+    struct stat st;
+    if (lstat(sPath.c_str(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+        for (const std::string &sName : ListDir(sPath)) RemoveTree(sPath + "/" + sName);
+        rmdir(sPath.c_str());
+    } else {
+        unlink(sPath.c_str());
+    }
+}
+
+std::vector<std::string> ListDir(const std::string &sDir) {
+    std::vector<std::string> names;
+    DIR *pDir = opendir(sDir.c_str());
+    if (pDir == nullptr) return names;
+    while (dirent *pEntry = readdir(pDir)) {
+        std::string sName = pEntry->d_name;
+        if (sName != "." && sName != "..") names.push_back(sName);
+    }
+    closedir(pDir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool FileExists(const std::string &sPath) {
+    struct stat st;
+    return stat(sPath.c_str(), &st) == 0;
+}
+
+std::string ReadFileBytes(const std::string &sPath) {
+    std::ifstream in(sPath, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteFileBytes(const std::string &sPath, const std::string &sBytes) {
+    std::ofstream out(sPath, std::ios::binary);
+    out << sBytes;
+}
+
+TestImage MakeTexture(int w, int h, uint32_t nSeed) {
+    TestImage image;
+    image.nWidth = w;
+    image.nHeight = h;
+    image.rgb.resize((size_t)w * (size_t)h * 3);
+    uint32_t n = nSeed;
+    for (uint8_t &b : image.rgb) {
+        n = n * 1664525u + 1013904223u;
+        b = (uint8_t)(n >> 24);
+    }
+    return image;
+}
+
+void WritePpm(const std::string &sPath, const TestImage &image) {
+    std::string s =
+        "P6\n" + std::to_string(image.nWidth) + " " + std::to_string(image.nHeight) + "\n255\n";
+    s.append(image.rgb.begin(), image.rgb.end());
+    WriteFileBytes(sPath, s);
+}
+
+void WritePng(const std::string &sPath, const TestImage &image) {
+    stbi_write_png(sPath.c_str(), image.nWidth, image.nHeight, 3, image.rgb.data(),
+                   image.nWidth * 3);
+}
+
+void WritePngWithAlpha(const std::string &sPath, const TestImage &image) {
+    size_t nPixels = (size_t)image.nWidth * (size_t)image.nHeight;
+    std::vector<uint8_t> rgba(nPixels * 4);
+    for (size_t i = 0; i < nPixels; ++i) {
+        for (int k = 0; k < 3; ++k) rgba[4 * i + k] = image.rgb[3 * i + k];
+        rgba[4 * i + 3] = (uint8_t)(i * 37);  // any alpha; it must be ignored
+    }
+    stbi_write_png(sPath.c_str(), image.nWidth, image.nHeight, 4, rgba.data(), image.nWidth * 4);
+}
+
+void WriteBmp(const std::string &sPath, const TestImage &image) {
+    stbi_write_bmp(sPath.c_str(), image.nWidth, image.nHeight, 3, image.rgb.data());
+}
+
+TestImage ReadPng(const std::string &sPath) {
+    TestImage image;
+    int nChannels = 0;
+    unsigned char *p = stbi_load(sPath.c_str(), &image.nWidth, &image.nHeight, &nChannels, 3);
+    if (p == nullptr) return TestImage();
+    image.rgb.assign(p, p + (size_t)image.nWidth * (size_t)image.nHeight * 3);
+    stbi_image_free(p);
+    return image;
+}
+
+TestImage ReadLastWebpFrame(const std::string &sPath) {
+    std::string sBytes = ReadFileBytes(sPath);
+    WebPData data = {(const uint8_t *)sBytes.data(), sBytes.size()};
+    WebPAnimDecoderOptions options;
+    WebPAnimDecoderOptionsInit(&options);
+    options.color_mode = MODE_RGBA;
+    WebPAnimDecoder *pDecoder = WebPAnimDecoderNew(&data, &options);
+    TestImage image;
+    if (pDecoder == nullptr) return image;
+    WebPAnimInfo info;
+    WebPAnimDecoderGetInfo(pDecoder, &info);
+    uint8_t *pRgba = nullptr;
+    int nTimestamp = 0;
+    while (WebPAnimDecoderHasMoreFrames(pDecoder)) {
+        if (!WebPAnimDecoderGetNext(pDecoder, &pRgba, &nTimestamp)) break;
+    }
+    if (pRgba != nullptr) {
+        image.nWidth = (int)info.canvas_width;
+        image.nHeight = (int)info.canvas_height;
+        size_t nPixels = (size_t)image.nWidth * (size_t)image.nHeight;
+        image.rgb.resize(nPixels * 3);
+        for (size_t i = 0; i < nPixels; ++i) {
+            for (int k = 0; k < 3; ++k) image.rgb[3 * i + k] = pRgba[4 * i + k];
+        }
+    }
+    WebPAnimDecoderDelete(pDecoder);
+    return image;
+}
+
+TestImage StillWaterFrame(const TestImage &picture) {
+    TestImage frame = picture;
+    int w = picture.nWidth;
+    auto at = [&](int x, int y, int k) { return (int)picture.rgb[((size_t)y * w + x) * 3 + k]; };
+    for (int y = 1; y + 1 < picture.nHeight; ++y) {
+        for (int x = 1; x + 1 < w; ++x) {
+            for (int k = 0; k < 3; ++k) {
+                int n = 4 * at(x, y, k) +
+                        3 * (at(x - 1, y, k) + at(x + 1, y, k) + at(x, y - 1, k) + at(x, y + 1, k));
+                frame.rgb[((size_t)y * w + x) * 3 + k] = (uint8_t)(n >> 4);
+            }
+        }
+    }
+    return frame;
+}
+
+ToolRun RunTool(const std::vector<std::string> &args) {
+    ToolRun run;
+    std::string sDir = MakeScratchDir();
+    std::string sOutFile = sDir + "/stdout", sErrFile = sDir + "/stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, sOutFile.c_str(), O_WRONLY | O_CREAT, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, sErrFile.c_str(), O_WRONLY | O_CREAT, 0644);
+    std::vector<char *> argv;
+    std::string sExe = PELLUNA_RENDER_EXE;
+    argv.push_back(&sExe[0]);
+    std::vector<std::string> copies = args;
+    for (std::string &s : copies) argv.push_back(&s[0]);
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawn(&pid, sExe.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int nStatus = 0;
+        if (waitpid(pid, &nStatus, 0) == pid && WIFEXITED(nStatus)) {
+            run.nExitCode = WEXITSTATUS(nStatus);
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.sOut = ReadFileBytes(sOutFile);
+    run.sErr = ReadFileBytes(sErrFile);
+    RemoveTree(sDir);
+    return run;
+}
+
+bool HaveIdentify(void) { return std::system("identify -version >/dev/null 2>&1") == 0; }
+
+std::vector<std::string> IdentifyFrames(const std::string &sPath, const char *pszFormat) {
+    std::vector<std::string> lines;
+    std::string sCommand = std::string("identify -format '") + pszFormat + "\\n' '" + sPath + "'";
+    FILE *pPipe = popen(sCommand.c_str(), "r");
+    if (pPipe == nullptr) return lines;
+    char szLine[256];
+    while (std::fgets(szLine, sizeof szLine, pPipe)) {
+        std::string s = szLine;
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+        lines.push_back(s);
+    }
+    if (pclose(pPipe) != 0) lines.clear();
+    return lines;
+}

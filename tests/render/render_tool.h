@@ -1,0 +1,57 @@
+// Helpers for the tests that run the built pelluna-render: a scratch
+// directory, generated pictures, running the program, reading its output.
+#ifndef PELLUNA_TESTS_RENDER_TOOL_H
+#define PELLUNA_TESTS_RENDER_TOOL_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Packed RGB rows top-down.
+struct TestImage {
+    int nWidth = 0;
+    int nHeight = 0;
+    std::vector<uint8_t> rgb;
+};
+
+// Output of one run of the program.
+struct ToolRun {
+    int nExitCode = -1;  // -1 if it did not exit normally
+    std::string sOut;    // standard output
+    std::string sErr;    // standard error
+};
+
+// A fresh empty directory; removed with everything in it by RemoveTree.
+std::string MakeScratchDir(void);
+void RemoveTree(const std::string &sPath);
+// Names in a directory, sorted, without "." and "..".
+std::vector<std::string> ListDir(const std::string &sDir);
+bool FileExists(const std::string &sPath);
+std::string ReadFileBytes(const std::string &sPath);
+void WriteFileBytes(const std::string &sPath, const std::string &sBytes);
+
+// A picture of noise-like colours from a fixed seed, so every offset shows.
+TestImage MakeTexture(int w, int h, uint32_t nSeed);
+// Writers for the picture formats the program reads.
+void WritePpm(const std::string &sPath, const TestImage &image);
+void WritePng(const std::string &sPath, const TestImage &image);
+void WritePngWithAlpha(const std::string &sPath, const TestImage &image);
+void WriteBmp(const std::string &sPath, const TestImage &image);
+
+// Decodes a PNG; empty image on failure.
+TestImage ReadPng(const std::string &sPath);
+// The last frame of a WebP animation, fully composed; empty on failure.
+TestImage ReadLastWebpFrame(const std::string &sPath);
+
+// The still-water frame: border = picture, inside the 4-3-3-3-3 mean.
+TestImage StillWaterFrame(const TestImage &picture);
+
+// Runs pelluna-render with args, standard output and error to files.
+ToolRun RunTool(const std::vector<std::string> &args);
+
+// One line per frame from ImageMagick's identify with the given format;
+// empty when identify is missing or fails.
+std::vector<std::string> IdentifyFrames(const std::string &sPath, const char *pszFormat);
+bool HaveIdentify(void);
+
+#endif  // PELLUNA_TESTS_RENDER_TOOL_H

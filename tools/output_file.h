@@ -1,0 +1,29 @@
+// Files that appear under their name only when complete: written to a
+// temporary file beside the target, then renamed over it.
+#ifndef PELLUNA_TOOLS_OUTPUT_FILE_H
+#define PELLUNA_TOOLS_OUTPUT_FILE_H
+
+#include <cstdio>
+#include <string>
+
+// An output being written.
+struct OutputFile {
+    std::string sPath;      // the name asked for
+    std::string sTemp;      // the temporary file beside it
+    FILE *pFile = nullptr;  // open on sTemp until commit or abandon
+};
+
+// Creates the temporary file for sPath. False with the reason on failure.
+bool OutputFileOpen(const std::string &sPath, OutputFile *pOut, std::string *pError);
+
+// Flushes and closes the file and renames it to its name; on any failure the
+// temporary file is removed and the reason given.
+bool OutputFileCommit(OutputFile *pOut, std::string *pError);
+
+// Closes and removes the temporary file; harmless if there is none.
+void OutputFileAbandon(OutputFile *pOut);
+
+// Removes every temporary file still open; safe in a signal handler.
+void OutputFileRemoveAllTemps(void);
+
+#endif  // PELLUNA_TOOLS_OUTPUT_FILE_H

@@ -1,0 +1,40 @@
+// Command line of pelluna-render: a pure parser, testable without a run.
+#ifndef PELLUNA_TOOLS_RENDER_ARGS_H
+#define PELLUNA_TOOLS_RENDER_ARGS_H
+
+#include <string>
+#include <vector>
+
+// What the output path asks for.
+enum RenderOutKind { OUT_PNG, OUT_FRAMES, OUT_GIF, OUT_WEBP };
+
+// One scripted input, delivered after tick nTick (0: after start-up).
+struct RenderEvent {
+    unsigned nTick;
+    bool bRight;  // right button press; otherwise a left press at (x, y)
+    int x;        // client coordinates, 0..65535
+    int y;
+};
+
+// A parsed command line.
+struct RenderArgs {
+    bool bHelp = false;
+    std::string sPicture;  // empty: the embedded picture
+    bool bWide = false;
+    unsigned nTicks = 100;
+    std::vector<RenderEvent> events;  // by tick; same tick in command-line order
+    std::string sOut;
+    RenderOutKind kind = OUT_PNG;
+};
+
+// Most ticks a render may ask for (about 8 hours of animation).
+const unsigned kRenderMaxTicks = 1000000;
+
+// Parses argv[1..argc-1]. Returns true on success; otherwise false with a
+// one-line reason (no program name, no usage) in *pError.
+bool ParseRenderArgs(int argc, const char *const *argv, RenderArgs *pArgs, std::string *pError);
+
+// The usage text with an example, ending in a newline.
+const char *RenderUsage(void);
+
+#endif  // PELLUNA_TOOLS_RENDER_ARGS_H

@@ -1,0 +1,81 @@
+// pelluna-render: the demonstration run offline on the headless back end,
+// writing what its window shows to PNG, a directory of PNGs, GIF or WebP.
+// Exit codes: 0 written, 1 output not written, 2 bad command line or picture.
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "output_file.h"
+#include "picture_load.h"
+#include "render_args.h"
+#include "render_output.h"
+#include "render_progress.h"
+#include "render_run.h"
+
+namespace {
+
+// What the frame callback writes to.
+struct Sink {
+    RenderOutput *pOut;
+    RenderProgress *pProgress;
+};
+
+bool TakeFrame(void *pUser, unsigned nTick, int w, int h, const uint8_t *pBgr, int nStride,
+               std::string *pError) {
+    Sink *pSink = static_cast<Sink *>(pUser);
+    if (!OutputFrame(pSink->pOut, nTick, w, h, pBgr, nStride, pError)) return false;
+    ProgressUpdate(pSink->pProgress, nTick + 1);
+    return true;
+}
+
+// An interrupted render leaves no temporary file behind.
+void OnSignal(int nSignal) {
+    OutputFileRemoveAllTemps();
+    std::signal(nSignal, SIG_DFL);
+    std::raise(nSignal);
+}
+
+int Complain(const std::string &sWhy, int nExitCode) {
+    std::fprintf(stderr, "pelluna-render: %s\n", sWhy.c_str());
+    return nExitCode;
+}
+
+int Render(const RenderArgs &args, const Picture *pPicture) {
+    std::string sError;
+    RenderOutput out;
+    if (!OutputBegin(args, &out, &sError)) return Complain(sError, 1);
+    RenderProgress progress;
+    ProgressBegin(&progress, args.nTicks + 1);
+    Sink sink = {&out, &progress};
+    bool bOk = RenderRun(args, pPicture, TakeFrame, &sink, &sError);
+    if (bOk) bOk = OutputFinish(&out, &sError);
+    ProgressEnd(&progress);
+    if (!bOk) {
+        OutputAbandon(&out);
+        return Complain(sError, 1);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    RenderArgs args;
+    std::string sError;
+    if (!ParseRenderArgs(argc, argv, &args, &sError)) {
+        std::fprintf(stderr, "pelluna-render: %s\n\n%s", sError.c_str(), RenderUsage());
+        return 2;
+    }
+    if (args.bHelp) {
+        std::fputs(RenderUsage(), stdout);
+        return 0;
+    }
+    Picture picture;
+    if (!args.sPicture.empty() && !LoadPicture(args.sPicture, &picture, &sError)) {
+        return Complain(sError, 2);
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGHUP, OnSignal);
+    return Render(args, args.sPicture.empty() ? nullptr : &picture);
+}

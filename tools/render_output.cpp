@@ -1,0 +1,123 @@
+// Frames into files: the chosen writer behind a temporary file.
+#include "render_output.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+void ToRgb(RenderOutput *pOut, int w, int h, const uint8_t *pBgr, int nStride) {
+    pOut->rgb.resize((size_t)w * (size_t)h * 3);
+    uint8_t *pDst = pOut->rgb.data();
+    for (int y = 0; y < h; ++y) {
+        const uint8_t *pRow = pBgr + (size_t)y * (size_t)nStride;
+        for (int x = 0; x < w; ++x, pDst += 3) {
+            pDst[0] = pRow[3 * x + 2];
+            pDst[1] = pRow[3 * x + 1];
+            pDst[2] = pRow[3 * x + 0];
+        }
+    }
+}
+
+bool CannotWrite(const std::string &sPath, const std::string &sWhy, std::string *pError) {
+    *pError = "cannot write " + sPath + ": " + sWhy;
+    return false;
+}
+
+// The frame directory exists afterwards, made if need be.
+bool MakeFrameDirectory(const std::string &sDir, std::string *pError) {
+    if (mkdir(sDir.c_str(), 0777) != 0 && errno != EEXIST) {
+        return CannotWrite(sDir, std::strerror(errno), pError);
+    }
+    struct stat st;
+    if (stat(sDir.c_str(), &st) != 0) return CannotWrite(sDir, std::strerror(errno), pError);
+    if (!S_ISDIR(st.st_mode)) return CannotWrite(sDir, std::strerror(ENOTDIR), pError);
+    return true;
+}
+
+bool WriteFrameFile(RenderOutput *pOut, unsigned nTick, const RgbImage &image,
+                    std::string *pError) {
+    char szName[32];
+    std::snprintf(szName, sizeof szName, "frame-%05u.png", nTick);
+    OutputFile file;
+    if (!OutputFileOpen(pOut->sPath + szName, &file, pError)) return false;
+    std::string sWhy;
+    if (!WritePng(file.pFile, image, &sWhy)) {
+        OutputFileAbandon(&file);
+        return CannotWrite(file.sPath, sWhy, pError);
+    }
+    return OutputFileCommit(&file, pError);
+}
+
+bool AddAnimationFrame(RenderOutput *pOut, unsigned nTick, const RgbImage &image,
+                       std::string *pError) {
+    std::string sWhy;
+    bool bOk;
+    if (pOut->kind == OUT_GIF) {
+        if (pOut->pGif == nullptr) {
+            pOut->pGif = GifBegin(pOut->file.pFile, image.nWidth, image.nHeight, &sWhy);
+        }
+        bOk = pOut->pGif != nullptr && GifAddFrame(pOut->pGif, image, kGifDelayCs, &sWhy);
+    } else {
+        if (pOut->pWebp == nullptr) pOut->pWebp = WebpBegin(image.nWidth, image.nHeight, &sWhy);
+        bOk = pOut->pWebp != nullptr &&
+              WebpAddFrame(pOut->pWebp, image, (int)nTick * kFramePeriodMs, &sWhy);
+    }
+    return bOk || CannotWrite(pOut->sPath, sWhy, pError);
+}
+
+}  // namespace
+
+bool OutputBegin(const RenderArgs &args, RenderOutput *pOut, std::string *pError) {
+    pOut->kind = args.kind;
+    pOut->sPath = args.sOut;
+    pOut->nLastTick = args.nTicks;
+    if (pOut->kind == OUT_FRAMES) return MakeFrameDirectory(pOut->sPath, pError);
+    return OutputFileOpen(pOut->sPath, &pOut->file, pError);
+}
+
+bool OutputFrame(RenderOutput *pOut, unsigned nTick, int w, int h, const uint8_t *pBgr, int nStride,
+                 std::string *pError) {
+    if (pOut->kind == OUT_PNG && nTick != pOut->nLastTick) return true;
+    ToRgb(pOut, w, h, pBgr, nStride);
+    RgbImage image = {w, h, pOut->rgb.data()};
+    switch (pOut->kind) {
+    case OUT_PNG: {
+        std::string sWhy;
+        return WritePng(pOut->file.pFile, image, &sWhy) || CannotWrite(pOut->sPath, sWhy, pError);
+    }
+    case OUT_FRAMES: return WriteFrameFile(pOut, nTick, image, pError);
+    default: return AddAnimationFrame(pOut, nTick, image, pError);
+    }
+}
+
+bool OutputFinish(RenderOutput *pOut, std::string *pError) {
+    if (pOut->kind == OUT_FRAMES) return true;
+    std::string sWhy;
+    bool bOk = true;
+    if (pOut->pGif != nullptr) {
+        bOk = GifEnd(pOut->pGif, &sWhy);
+        pOut->pGif = nullptr;
+    }
+    if (pOut->pWebp != nullptr) {
+        int nEndMs = (int)(pOut->nLastTick + 1) * kFramePeriodMs;
+        bOk = WebpEnd(pOut->pWebp, nEndMs, pOut->file.pFile, &sWhy);
+        pOut->pWebp = nullptr;
+    }
+    if (!bOk) {
+        OutputFileAbandon(&pOut->file);
+        return CannotWrite(pOut->sPath, sWhy, pError);
+    }
+    return OutputFileCommit(&pOut->file, pError);
+}
+
+void OutputAbandon(RenderOutput *pOut) {
+    std::string sIgnored;
+    if (pOut->pGif != nullptr) GifEnd(pOut->pGif, &sIgnored);
+    if (pOut->pWebp != nullptr) WebpAbandon(pOut->pWebp);
+    pOut->pGif = nullptr;
+    pOut->pWebp = nullptr;
+    OutputFileAbandon(&pOut->file);
+}

@@ -1,0 +1,45 @@
+// Where rendered frames go: one PNG, a directory of PNGs, or an animation.
+// Frames arrive one at a time, so no run ever holds more than one.
+#ifndef PELLUNA_TOOLS_RENDER_OUTPUT_H
+#define PELLUNA_TOOLS_RENDER_OUTPUT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image_write.h"
+#include "output_file.h"
+#include "render_args.h"
+
+// Milliseconds per frame: the demonstration's timer period.
+const int kFramePeriodMs = 30;
+// GIF delays count centiseconds; 30 ms becomes 3.
+const int kGifDelayCs = 3;
+
+// One output being written.
+struct RenderOutput {
+    RenderOutKind kind = OUT_PNG;
+    std::string sPath;
+    unsigned nLastTick = 0;       // the frame of this tick ends the output
+    OutputFile file;              // PNG, GIF or WebP under construction
+    GifWriter *pGif = nullptr;    // owned; started by the first frame
+    WebpWriter *pWebp = nullptr;  // owned; started by the first frame
+    std::vector<uint8_t> rgb;     // the frame being written, packed RGB
+};
+
+// Prepares the output the arguments ask for: creates the temporary file
+// (or the frame directory) so an unwritable place fails before the run.
+bool OutputBegin(const RenderArgs &args, RenderOutput *pOut, std::string *pError);
+
+// Takes the frame shown after tick nTick (0..nLastTick, in order): w x h
+// pixels of 24-bit BGR rows top-down, nStride bytes apart.
+bool OutputFrame(RenderOutput *pOut, unsigned nTick, int w, int h, const uint8_t *pBgr, int nStride,
+                 std::string *pError);
+
+// Completes the output and moves it under its name.
+bool OutputFinish(RenderOutput *pOut, std::string *pError);
+
+// Drops everything unfinished; nothing partial stays under the asked name.
+void OutputAbandon(RenderOutput *pOut);
+
+#endif  // PELLUNA_TOOLS_RENDER_OUTPUT_H

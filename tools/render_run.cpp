@@ -1,0 +1,130 @@
+// One scripted run of the shell. The idle hook of the headless loop does all
+// the driving: after start-up and after each tick it reads the client area,
+// posts the events due after that tick, and after the last tick posts
+// WM_CLOSE so WinMain ends the way it does for a user.
+#include "render_run.h"
+
+#include <thread>
+#include <vector>
+
+#include "headless.h"
+#include "shell.h"
+
+namespace {
+
+// Screen of the virtual display; only the window's placement depends on it.
+const int kScreenWidth = 1920;
+const int kScreenHeight = 1080;
+
+// Everything the idle hook needs.
+struct RunState {
+    const RenderArgs *pArgs;
+    const Picture *pPicture;
+    RENDER_FRAME_FN pfnFrame;
+    void *pUser;
+    unsigned nFrames = 0;   // frames delivered; the next one is of this tick
+    size_t nNextEvent = 0;  // first event not yet posted
+    bool bDone = false;     // WM_CLOSE posted, or the window is gone
+    bool bFailed = false;
+    std::string sError;
+    std::vector<uint8_t> frame;  // the client area, read once per tick
+};
+
+void Stop(RunState *pState, HWND hwnd, const std::string &sError) {
+    if (!sError.empty() && !pState->bFailed) {
+        pState->bFailed = true;
+        pState->sError = sError;
+    }
+    pState->bDone = true;
+    if (hwnd != NULL) PostMessageA(hwnd, WM_CLOSE, 0, 0);
+}
+
+bool DeliverFrame(RunState *pState, HWND hwnd, unsigned nTick) {
+    HEADLESS_WINDOW_INFO info;
+    if (!HeadlessGetWindowInfo(hwnd, &info)) return false;
+    int w = (int)(info.rcClient.right - info.rcClient.left);
+    int h = (int)(info.rcClient.bottom - info.rcClient.top);
+    const Picture *pPicture = pState->pPicture;
+    if (w < 1 || h < 1 || (pPicture && (w != pPicture->nWidth || h != pPicture->nHeight))) {
+        pState->sError = "the window's client area is " + std::to_string(w) + " x " +
+                         std::to_string(h) + ", not the picture's size";
+        return false;
+    }
+    int nStride = (w * 3 + 3) & ~3;
+    pState->frame.resize((size_t)nStride * (size_t)h);
+    if (!HeadlessReadClient(hwnd, pState->frame.data(), nStride)) {
+        pState->sError = "the window's client area could not be read";
+        return false;
+    }
+    return pState->pfnFrame(pState->pUser, nTick, w, h, pState->frame.data(), nStride,
+                            &pState->sError);
+}
+
+void PostEventsAfter(RunState *pState, HWND hwnd, unsigned nTick) {
+    const std::vector<RenderEvent> &events = pState->pArgs->events;
+    for (; pState->nNextEvent < events.size(); ++pState->nNextEvent) {
+        const RenderEvent &event = events[pState->nNextEvent];
+        if (event.nTick != nTick) break;
+        HeadlessPostMouse(hwnd, event.bRight ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, event.x, event.y);
+    }
+}
+
+// The loop has nothing to do: after start-up, a tick, or handled input.
+void OnIdle(void *pUser) {
+    RunState *pState = static_cast<RunState *>(pUser);
+    if (pState->bDone) return;
+    HWND hwnd = HeadlessLastWindow();
+    if (hwnd == NULL) return Stop(pState, NULL, "the window closed before the last frame");
+    unsigned nTick = HeadlessTicks();
+    if (nTick + 1 == pState->nFrames) return;  // input of this tick handled; frame taken
+    if (nTick != pState->nFrames) {
+        return Stop(pState, hwnd, "tick " + std::to_string(pState->nFrames) + " was missed");
+    }
+    if (!DeliverFrame(pState, hwnd, nTick)) return Stop(pState, hwnd, pState->sError);
+    ++pState->nFrames;
+    PostEventsAfter(pState, hwnd, nTick);
+    if (nTick == pState->pArgs->nTicks) Stop(pState, hwnd, "");
+}
+
+// The whole run, on the thread that will own the window.
+void RunOnThisThread(RunState *pState, int *pnExitCode) {
+    HeadlessReset(kScreenWidth, kScreenHeight);
+    const Picture *pPicture = pState->pPicture;
+    if (pPicture != nullptr) {
+        HeadlessSetBitmapResource("VESK", pPicture->nWidth, pPicture->nHeight, pPicture->bgr.data(),
+                                  pPicture->nStride);
+    }
+    // RippleInit only ever sets RF_WIDE, when asked; the shell never asks, so
+    // the bit is set here in the otherwise zero-filled record it starts from.
+    g_Ripple = RIPPLE();
+    if (pState->pArgs->bWide) g_Ripple.dwFlags |= RF_WIDE;
+    HeadlessSetIdleHook(OnIdle, pState);
+    char szCmdLine[] = "";
+    *pnExitCode = WinMain(GetModuleHandleA(NULL), NULL, szCmdLine, SW_SHOWNORMAL);
+    HeadlessSetIdleHook(NULL, NULL);
+}
+
+}  // namespace
+
+bool RenderRun(const RenderArgs &args, const Picture *pPicture, RENDER_FRAME_FN pfnFrame,
+               void *pUser, std::string *pError) {
+    RunState state;
+    state.pArgs = &args;
+    state.pPicture = pPicture;
+    state.pfnFrame = pfnFrame;
+    state.pUser = pUser;
+    int nExitCode = -1;
+    std::thread worker(RunOnThisThread, &state, &nExitCode);
+    worker.join();
+    if (state.bFailed) {
+        *pError = state.sError;
+        return false;
+    }
+    if (nExitCode != 0 || state.nFrames != args.nTicks + 1) {
+        *pError = "the demonstration ended after " + std::to_string(state.nFrames) + " of " +
+                  std::to_string(args.nTicks + 1) + " frames with exit code " +
+                  std::to_string(nExitCode);
+        return false;
+    }
+    return true;
+}

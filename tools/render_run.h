@@ -1,0 +1,27 @@
+// Driving the demonstration's own WinMain and window procedure on the
+// headless back end: scripted input between ticks of the virtual clock, and
+// every frame the window shows handed to the caller.
+#ifndef PELLUNA_TOOLS_RENDER_RUN_H
+#define PELLUNA_TOOLS_RENDER_RUN_H
+
+#include <cstdint>
+#include <string>
+
+#include "picture_load.h"
+#include "render_args.h"
+
+// Receives the frame shown after tick nTick (0 = after start-up): w x h
+// pixels of 24-bit BGR rows top-down, nStride bytes apart. Returning false
+// (with a reason) ends the run.
+typedef bool (*RENDER_FRAME_FN)(void *pUser, unsigned nTick, int w, int h, const uint8_t *pBgr,
+                                int nStride, std::string *pError);
+
+// Runs WinMain once on a fresh thread (so the per-thread random generator
+// starts from its first value), with pPicture standing in for the embedded
+// picture unless it is null, the wide kernel if asked, and the events of
+// args. Calls pfnFrame for ticks 0..args.nTicks, then closes the window.
+// True when every frame was delivered and WinMain returned 0.
+bool RenderRun(const RenderArgs &args, const Picture *pPicture, RENDER_FRAME_FN pfnFrame,
+               void *pUser, std::string *pError);
+
+#endif  // PELLUNA_TOOLS_RENDER_RUN_H
