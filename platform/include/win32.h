@@ -240,6 +240,9 @@ typedef struct tagBITMAPINFO {
 #define MB_ICONERROR 0x00000010L
 #define IDOK 1
 
+// HeapAlloc.
+#define HEAP_ZERO_MEMORY 0x00000008
+
 // GDI.
 #define BI_RGB 0L
 #define DIB_RGB_COLORS 0

@@ -1,0 +1,48 @@
+// Shared pieces of the GDI half: where a device context draws, new bitmaps,
+// rectangle clipping.
+#ifndef PELLUNA_PLATFORM_GDI_H
+#define PELLUNA_PLATFORM_GDI_H
+
+#include <stdint.h>
+
+#include "platform_state.h"
+#include "win32.h"
+
+// Largest bitmap or client side, pixels; larger sizes fail.
+#define PLATFORM_MAX_SIDE 32767
+
+// The pixels a device context draws on.
+struct SURFACE {
+    uint32_t *pPixels;  // cx * cy, rows top-down; NULL when there is nothing to draw on
+    int cx;
+    int cy;
+    RECT rcClip;    // drawing stays inside; within (0, 0, cx, cy)
+    HWND hwnd;      // a window's client area: drawing is presented
+    bool bDiscard;  // the screen DC: drawing succeeds and goes nowhere
+};
+
+// The surface of hdc; false for an invalid handle.
+bool DcSurface(HDC hdc, SURFACE *pSurf);
+
+// Fills *prc (clipped) with colour and presents it.
+void SurfaceFill(const SURFACE *pSurf, const RECT *prc, uint32_t color);
+
+// Tells the back end that *prc of a window surface changed.
+void SurfacePresent(const SURFACE *pSurf, const RECT *prc);
+
+// cx * cy pixels of colour from malloc, or NULL (size 0 gives NULL too).
+uint32_t *AllocPixels(int cx, int cy, uint32_t color);
+
+// A new black cx x cy screen-format bitmap, or NULL for a bad size.
+HBITMAP NewBitmap(int cx, int cy);
+
+// A new device context of that kind; prcClip only for DC_PAINT.
+HDC NewDc(DC_KIND kind, HWND hwnd, const RECT *prcClip);
+
+// Forgets a DC, handing its bitmap back (the bitmap stays alive).
+void FreeDc(HDC hdc);
+
+// *pOut = a ∩ b; false when empty.
+bool IntersectRects(RECT *pOut, const RECT *a, const RECT *b);
+
+#endif  // PELLUNA_PLATFORM_GDI_H

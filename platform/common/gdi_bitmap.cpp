@@ -1,0 +1,84 @@
+// Screen-compatible bitmaps and GDI object lifetime.
+#include <stdlib.h>
+#include <string.h>
+
+#include "gdi.h"
+#include "platform_state.h"
+
+namespace {
+
+const size_t kMaxPixelBytes = (size_t)1 << 30;
+
+bool IsStockObject(uintptr_t v) {
+    return v == PLATFORM_STOCK_WHITE_BRUSH || v == PLATFORM_STOCK_BLACK_BRUSH ||
+           v == PLATFORM_STOCK_BITMAP;
+}
+
+}  // namespace
+
+uint32_t *AllocPixels(int cx, int cy, uint32_t color) {
+    if (cx <= 0 || cy <= 0 || cx > PLATFORM_MAX_SIDE || cy > PLATFORM_MAX_SIDE) return NULL;
+    size_t n = (size_t)cx * (size_t)cy;
+    if (n > kMaxPixelBytes / sizeof(uint32_t)) return NULL;
+    uint32_t *p = (uint32_t *)malloc(n * sizeof(uint32_t));
+    if (p == NULL) return NULL;
+    if (color == 0) {
+        memset(p, 0, n * sizeof(uint32_t));
+    } else {
+        for (size_t i = 0; i < n; ++i) p[i] = color;
+    }
+    return p;
+}
+
+HBITMAP NewBitmap(int cx, int cy) {
+    uint32_t *pPixels = AllocPixels(cx, cy, 0);
+    if (pPixels == NULL) return NULL;
+    BITMAP_REC *pbm = new BITMAP_REC{cx, cy, pPixels, NULL, false};
+    uintptr_t v = NewHandleValue();
+    Platform().bitmaps[v] = pbm;
+    return HandleFromValue<HBITMAP>(v);
+}
+
+HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
+    if (FindDc(hdc) == NULL) return NULL;
+    return NewBitmap(cx, cy);
+}
+
+HGDIOBJ WINAPI GetStockObject(int i) {
+    switch (i) {
+    case WHITE_BRUSH: return HandleFromValue<HGDIOBJ>(PLATFORM_STOCK_WHITE_BRUSH);
+    case BLACK_BRUSH: return HandleFromValue<HGDIOBJ>(PLATFORM_STOCK_BLACK_BRUSH);
+    default: return NULL;
+    }
+}
+
+BOOL WINAPI DeleteObject(HGDIOBJ ho) {
+    uintptr_t v = ValueOfHandle(ho);
+    if (IsStockObject(v)) return TRUE;
+    auto &bitmaps = Platform().bitmaps;
+    auto it = bitmaps.find(v);
+    if (it == bitmaps.end()) return FALSE;
+    BITMAP_REC *pbm = it->second;
+    if (pbm->hdcSelected != NULL) return FALSE;  // still some DC's drawing target
+    free(pbm->pPixels);
+    delete pbm;
+    bitmaps.erase(it);
+    return TRUE;
+}
+
+int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
+    const BITMAP_REC *pbm = FindBitmap(h);
+    if (pbm == NULL) return 0;
+    if (pv == NULL) return (int)sizeof(BITMAP);
+    if (c < (int)sizeof(BITMAP)) return 0;
+    BITMAP bm = {};
+    bm.bmType = 0;
+    bm.bmWidth = pbm->cx;
+    bm.bmHeight = pbm->cy;
+    bm.bmWidthBytes = pbm->cx * 4;
+    bm.bmPlanes = 1;
+    bm.bmBitsPixel = 32;
+    bm.bmBits = NULL;
+    memcpy(pv, &bm, sizeof(bm));
+    return (int)sizeof(BITMAP);
+}

@@ -1,0 +1,22 @@
+// Module handle, screen metrics and message boxes.
+#include "backend.h"
+#include "platform_state.h"
+
+HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
+    if (lpModuleName != NULL) return NULL;  // the executable is the only module
+    return HandleFromValue<HMODULE>(PLATFORM_HINSTANCE);
+}
+
+int WINAPI GetSystemMetrics(int nIndex) {
+    int cx = 0, cy = 0;
+    switch (nIndex) {
+    case SM_CXSCREEN: BackendScreenSize(&cx, &cy); return cx;
+    case SM_CYSCREEN: BackendScreenSize(&cx, &cy); return cy;
+    default: return 0;
+    }
+}
+
+int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+    return BackendMessageBox(hWnd, lpText != NULL ? lpText : "", lpCaption != NULL ? lpCaption : "",
+                             uType);
+}

@@ -1,0 +1,33 @@
+// Window operations shared by the window, paint, message and timer files.
+#ifndef PELLUNA_PLATFORM_WINDOW_OPS_H
+#define PELLUNA_PLATFORM_WINDOW_OPS_H
+
+#include "platform_state.h"
+
+// An outer rectangle at (x, y), cx x cy, is representable and not too large.
+bool OuterRectFits(int x, int y, int cx, int cy);
+
+// The class background as a colour; black when the class has no stock brush.
+uint32_t BackgroundColor(const WINDOW_REC *pw);
+
+// Adds *prc (NULL: the whole client area) to the update region.
+void InvalidateWindow(WINDOW_REC *pw, const RECT *prc, bool bErase);
+
+// Shows or hides; showing invalidates everything. True if visibility changed.
+bool SetVisible(WINDOW_REC *pw, bool bVisible);
+
+// Removes a window without sending it anything: timers, queued messages,
+// the back end's view, the record itself.
+void RemoveWindow(HWND hwnd);
+
+// Timer and queue cleanup for a dying window.
+void KillWindowTimers(HWND hwnd);
+void DropWindowMessages(HWND hwnd);
+
+// The next timer message if one is due (its next due time is then set);
+// NextTimerDue gives the earliest due time of all timers.
+bool TakeDueTimer(MSG *pMsg);
+bool NextTimerDue(DWORD *pdwDue);
+bool AnyTimerDue(void);
+
+#endif  // PELLUNA_PLATFORM_WINDOW_OPS_H

@@ -1,0 +1,123 @@
+// Window placement, size, z-order and visibility.
+#include <stdlib.h>
+
+#include "backend.h"
+#include "gdi.h"
+#include "window_ops.h"
+
+namespace {
+
+bool ValidInsertAfter(HWND h) {
+    return h == HWND_TOP || h == HWND_TOPMOST || h == HWND_NOTOPMOST || FindWindowRec(h) != NULL;
+}
+
+int ClientSide(int nOuter, int cxBorder) {
+    return nOuter > 2 * cxBorder ? nOuter - 2 * cxBorder : 0;
+}
+
+// Resizes the outer rectangle to cx x cy; the client pixels start over in the background.
+bool Resize(WINDOW_REC *pw, int cx, int cy) {
+    WINDOW_STATE &st = pw->st;
+    int cxClient = ClientSide(cx, st.cxBorder), cyClient = ClientSide(cy, st.cxBorder);
+    uint32_t *pPixels = NULL;
+    if (cxClient > 0 && cyClient > 0) {
+        pPixels = AllocPixels(cxClient, cyClient, BackgroundColor(pw));
+        if (pPixels == NULL) return false;
+    }
+    free(st.pPixels);
+    st.pPixels = pPixels;
+    st.cxClient = cxClient;
+    st.cyClient = cyClient;
+    pw->bUpdate = false;
+    InvalidateWindow(pw, NULL, true);
+    return true;
+}
+
+void SetTopmost(WINDOW_REC *pw, bool bTopmost) {
+    pw->st.bTopmost = bTopmost ? TRUE : FALSE;
+    if (bTopmost) {
+        pw->st.dwExStyle |= WS_EX_TOPMOST;
+    } else {
+        pw->st.dwExStyle &= ~(DWORD)WS_EX_TOPMOST;
+    }
+}
+
+}  // namespace
+
+bool OuterRectFits(int x, int y, int cx, int cy) {
+    return cx >= 0 && cy >= 0 && cx <= PLATFORM_MAX_SIDE && cy <= PLATFORM_MAX_SIDE &&
+           (int64_t)x + cx <= INT32_MAX && (int64_t)y + cy <= INT32_MAX;
+}
+
+uint32_t BackgroundColor(const WINDOW_REC *pw) {
+    uint32_t color = 0;
+    return StockBrushColor(pw->hbrBackground, &color) ? color : 0;
+}
+
+bool SetVisible(WINDOW_REC *pw, bool bVisible) {
+    if ((pw->st.bVisible != FALSE) == bVisible) return false;
+    pw->st.bVisible = bVisible ? TRUE : FALSE;
+    if (bVisible) {
+        pw->st.dwStyle |= WS_VISIBLE;
+        InvalidateWindow(pw, NULL, true);
+    } else {
+        pw->st.dwStyle &= ~(DWORD)WS_VISIBLE;
+    }
+    return true;
+}
+
+BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
+    WINDOW_REC *pw = FindWindowRec(hWnd);
+    if (pw == NULL) return FALSE;
+    BOOL bWasVisible = pw->st.bVisible;
+    if (SetVisible(pw, nCmdShow != SW_HIDE)) BackendWindowChanged(hWnd);
+    return bWasVisible;
+}
+
+BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
+                         UINT uFlags) {
+    WINDOW_REC *pw = FindWindowRec(hWnd);
+    if (pw == NULL) return FALSE;
+    if (!(uFlags & SWP_NOZORDER) && !ValidInsertAfter(hWndInsertAfter)) return FALSE;
+    RECT &rc = pw->st.rcWindow;
+    if (uFlags & SWP_NOMOVE) {
+        X = rc.left;
+        Y = rc.top;
+    }
+    if (uFlags & SWP_NOSIZE) {
+        cx = rc.right - rc.left;
+        cy = rc.bottom - rc.top;
+    }
+    cx = cx < 0 ? 0 : cx;
+    cy = cy < 0 ? 0 : cy;
+    if (!OuterRectFits(X, Y, cx, cy)) return FALSE;
+    if ((cx != rc.right - rc.left || cy != rc.bottom - rc.top) && !Resize(pw, cx, cy)) {
+        return FALSE;
+    }
+    rc = RECT{X, Y, X + cx, Y + cy};
+    if (!(uFlags & SWP_NOZORDER)) {
+        if (hWndInsertAfter == HWND_TOPMOST) SetTopmost(pw, true);
+        if (hWndInsertAfter == HWND_NOTOPMOST) SetTopmost(pw, false);
+    }
+    if (uFlags & SWP_SHOWWINDOW) {
+        SetVisible(pw, true);
+    } else if (uFlags & SWP_HIDEWINDOW) {
+        SetVisible(pw, false);
+    }
+    BackendWindowChanged(hWnd);
+    return TRUE;
+}
+
+BOOL WINAPI GetWindowRect(HWND hWnd, RECT *lpRect) {
+    const WINDOW_REC *pw = FindWindowRec(hWnd);
+    if (pw == NULL || lpRect == NULL) return FALSE;
+    *lpRect = pw->st.rcWindow;
+    return TRUE;
+}
+
+BOOL WINAPI GetClientRect(HWND hWnd, RECT *lpRect) {
+    const WINDOW_REC *pw = FindWindowRec(hWnd);
+    if (pw == NULL || lpRect == NULL) return FALSE;
+    *lpRect = RECT{0, 0, pw->st.cxClient, pw->st.cyClient};
+    return TRUE;
+}

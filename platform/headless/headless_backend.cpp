@@ -1,0 +1,62 @@
+// The headless back end: a virtual clock that jumps to the next due time,
+// no screen, message boxes recorded instead of shown.
+#include <stdio.h>
+
+#include "backend.h"
+#include "headless_state.h"
+#include "platform_control.h"
+
+namespace {
+
+void CopyText(char *pDst, size_t cb, const char *pSrc) { snprintf(pDst, cb, "%s", pSrc); }
+
+// Runs the idle hook unless it is already running; true if it left work behind.
+bool RunIdleHook(void) {
+    HEADLESS_STATE &h = Headless();
+    if (h.pfnIdle == NULL || h.bInIdle) return false;
+    h.bInIdle = true;
+    h.pfnIdle(h.pIdleUser);
+    h.bInIdle = false;
+    return PlatformHasWork() != FALSE;
+}
+
+}  // namespace
+
+HEADLESS_STATE &Headless(void) {
+    static HEADLESS_STATE state = {0, 1024, 768, NULL, NULL, false, 0, {}};
+    return state;
+}
+
+DWORD BackendNow(void) { return Headless().dwNow; }
+
+BOOL BackendWait(BOOL bHasDue, DWORD dwDue) {
+    if (RunIdleHook()) return TRUE;
+    if (!bHasDue) return FALSE;
+    HEADLESS_STATE &h = Headless();
+    if ((int32_t)(dwDue - h.dwNow) > 0) h.dwNow = dwDue;
+    return TRUE;
+}
+
+void BackendScreenSize(int *pcx, int *pcy) {
+    *pcx = Headless().cxScreen;
+    *pcy = Headless().cyScreen;
+}
+
+void BackendWindowCreated(HWND hwnd) { (void)hwnd; }
+void BackendWindowChanged(HWND hwnd) { (void)hwnd; }
+void BackendWindowDestroyed(HWND hwnd) { (void)hwnd; }
+
+void BackendWindowPresent(HWND hwnd, const RECT *prc) {
+    (void)hwnd;  // the pixels stay in the window state for HeadlessReadClient
+    (void)prc;
+}
+
+int BackendMessageBox(HWND hwndOwner, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+    HEADLESS_STATE &h = Headless();
+    h.nMessageBoxes++;
+    CopyText(h.lastBox.szText, sizeof(h.lastBox.szText), lpText);
+    CopyText(h.lastBox.szCaption, sizeof(h.lastBox.szCaption), lpCaption);
+    h.lastBox.uType = uType;
+    h.lastBox.hwndOwner = hwndOwner;
+    return IDOK;
+}

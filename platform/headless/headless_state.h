@@ -1,0 +1,21 @@
+// The headless back end's own state: a virtual clock, the screen size, the
+// idle hook and the message boxes shown.
+#ifndef PELLUNA_PLATFORM_HEADLESS_STATE_H
+#define PELLUNA_PLATFORM_HEADLESS_STATE_H
+
+#include "headless.h"
+
+struct HEADLESS_STATE {
+    DWORD dwNow;  // virtual milliseconds since the last reset
+    int cxScreen;
+    int cyScreen;
+    HEADLESS_IDLE_HOOK pfnIdle;
+    void *pIdleUser;
+    bool bInIdle;  // the hook is running; nested waits do not call it again
+    unsigned nMessageBoxes;
+    HEADLESS_MESSAGE_BOX lastBox;
+};
+
+HEADLESS_STATE &Headless(void);
+
+#endif  // PELLUNA_PLATFORM_HEADLESS_STATE_H
