@@ -46,7 +46,9 @@ std::vector<uint64_t> RunScript(BOOL bWide, int nTicks) {
         HeadlessSurface s(320, 224, bWide);
         ASSERT_EQ(s.nInit, 0);
         for (int tick = 0; tick <= nTicks; ++tick) {
-            if (tick > 0) ASSERT_TRUE(HeadlessRunTicks(1));
+            if (tick > 0) {
+                ASSERT_TRUE(HeadlessRunTicks(1));
+            }
             std::vector<BYTE> client = ReadClient(s.hwnd, 320, 224, s.r.nStride);
             uint64_t h = 1469598103934665603ull;
             for (int y = 0; y < 224; ++y) h = Fnv1a(h, &client[(size_t)(y * s.r.nStride)], 960);
