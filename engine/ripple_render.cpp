@@ -22,13 +22,14 @@ void RenderRow(const RIPPLE *pRipple, LONG y) {
     const LONG *c = pRipple->pCurHeights + (size_t)y * (size_t)w;
     const LONG *up = c - w;
     const LONG *dn = c + w;
+    const BYTE *src = pRipple->pSrcBits;  // kept local: byte stores may alias any field
     BYTE *d = pRipple->pDstBits + (size_t)y * (size_t)stride;
     for (LONG x = 1; x + 1 < w; ++x) {
         // Height differences are pixel offsets; sums wrap like the heights.
         LONG sx = WrapAdd(x, WrapSub(c[x - 1], c[x + 1]));
         LONG sy = WrapAdd(y, WrapSub(up[x], dn[x]));
         if (sx < 0 || sx > w - 1 || sy < 0 || sy > h - 1) continue;  // keep the old colour
-        const BYTE *s = pRipple->pSrcBits + (size_t)sy * (size_t)stride + 3 * (size_t)sx;
+        const BYTE *s = src + (size_t)sy * (size_t)stride + 3 * (size_t)sx;
         BYTE *px = d + 3 * (size_t)x;
         if (sx == 0 || sx == w - 1 || sy == 0 || sy == h - 1) {
             px[0] = s[0];
