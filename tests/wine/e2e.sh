@@ -23,12 +23,14 @@ now_ms() { date +%s%3N; }
 
 cleanup() {
     local i
+    [[ -n ${APP:-} ]] && kill "$APP" 2>/dev/null
+    # Wine's own helper processes end, and the prefix's wineserver with
+    # them, once the program has gone; let them go while X is still up.
+    [[ -n ${WINEPREFIX:-} ]] && timeout 20 wineserver -w 2>/dev/null
     for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
         kill "${PIDS[i]}" 2>/dev/null
         wait "${PIDS[i]}" 2>/dev/null
     done
-    # The prefix's wineserver exits once its last client has gone.
-    [[ -n ${WINEPREFIX:-} ]] && timeout 20 wineserver -w 2>/dev/null
 }
 trap cleanup EXIT
 
@@ -133,10 +135,10 @@ check_click() {
 
 end_program() {
     case $HOW in
-    escape) xdotool windowactivate --sync "$WID" key Escape ;;
-    altf4) xdotool windowactivate --sync "$WID" key alt+F4 ;;
+    escape) timeout 10 xdotool windowactivate --sync "$WID" key Escape ;;
+    altf4) timeout 10 xdotool windowactivate --sync "$WID" key alt+F4 ;;
     # openbox-rc.xml binds Super+q to the window manager's Close.
-    wmclose) xdotool windowactivate --sync "$WID" key super+q ;;
+    wmclose) timeout 10 xdotool windowactivate --sync "$WID" key super+q ;;
     esac
 }
 
@@ -148,15 +150,19 @@ run() {
     start_x
     # The title is GBK; a Chinese locale lets Wine hand it to X as that text.
     LC_ALL=zh_CN.UTF-8 wine "$EXE" >"$OUTDIR/wine.log" 2>&1 &
-    local app=$!
-    PIDS+=($app)
+    APP=$!
+    local app=$APP
     poll 30000 find_window || { fail "no Pelluna window appeared"; return; }
     [[ $HOW == escape ]] && check_geometry
     check_ring
     [[ $HOW == escape ]] && check_click
     end_program
     local rc=124
-    if poll 10000 gone "$app"; then wait "$app"; rc=$?; fi
+    if poll 10000 gone "$app"; then
+        wait "$app"
+        rc=$?
+        APP=""
+    fi
     echo "exit code $rc"
     [[ $rc -eq 0 ]] || fail "pelluna.exe ended with $rc after $HOW"
 }
