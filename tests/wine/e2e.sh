@@ -68,7 +68,8 @@ start_x() {
     PIDS+=($!)
     exec 3>&-
     poll 10000 test -s "$fdfile" || { echo "Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=:$(cat "$fdfile")
+    DISPLAY=:$(cat "$fdfile")
+    export DISPLAY
     openbox --sm-disable --config-file "$HERE/openbox-rc.xml" >"$OUTDIR/openbox.log" 2>&1 &
     PIDS+=($!)
     poll 10000 wm_ready || { echo "openbox did not start" >&2; exit 1; }
@@ -89,6 +90,7 @@ shoot() {  # shoot NAME: full-screen screenshot into $OUTDIR/NAME.png, path in S
 check_geometry() {
     # getwindowgeometry gives the X window itself; Wine draws the one-pixel
     # border inside it, so this is the Win32 outer rectangle.
+    # shellcheck disable=SC2034  # SCREEN and WINDOW come with the others
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$WID")"
     echo "window $WID at $X,$Y size ${WIDTH}x$HEIGHT"

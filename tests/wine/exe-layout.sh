@@ -13,7 +13,7 @@ grep -q 'Magic.*010b.*(PE32)' <<<"$headers" || fail "not PE32"
 grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || fail "not a GUI subsystem program"
 
 # Nothing of the compiler's runtime may come as a DLL.
-dlls=$(sed -n 's/.*DLL Name: *//p' <<<"$headers" | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
+dlls=$(sed -n 's/.*DLL Name: *//p' <<<"$headers" | tr '[:upper:]' '[:lower:]' | sort -u | tr '\n' ' ')
 echo "imports: $dlls"
 for dll in $dlls; do
     case $dll in
