@@ -47,7 +47,7 @@ int Render(const RenderArgs &args, const Picture *pPicture) {
     RenderProgress progress;
     ProgressBegin(&progress, args.nTicks + 1);
     Sink sink = {&out, &progress};
-    bool bOk = RenderRun(args, pPicture, TakeFrame, &sink, &sError);
+    bool bOk = RenderRun(args, pPicture, OutputWantsEveryFrame(&out), TakeFrame, &sink, &sError);
     if (bOk) bOk = OutputFinish(&out, &sError);
     ProgressEnd(&progress);
     if (!bOk) {

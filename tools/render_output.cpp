@@ -78,9 +78,13 @@ bool OutputBegin(const RenderArgs &args, RenderOutput *pOut, std::string *pError
     return OutputFileOpen(pOut->sPath, &pOut->file, pError);
 }
 
+bool OutputWantsEveryFrame(const RenderOutput *pOut) { return pOut->kind != OUT_PNG; }
+
 bool OutputFrame(RenderOutput *pOut, unsigned nTick, int w, int h, const uint8_t *pBgr, int nStride,
                  std::string *pError) {
     if (pOut->kind == OUT_PNG && nTick != pOut->nLastTick) return true;
+    if (pBgr == nullptr)
+        return CannotWrite(pOut->sPath, "frame " + std::to_string(nTick) + " is missing", pError);
     ToRgb(pOut, w, h, pBgr, nStride);
     RgbImage image = {w, h, pOut->rgb.data()};
     switch (pOut->kind) {

@@ -31,8 +31,12 @@ struct RenderOutput {
 // (or the frame directory) so an unwritable place fails before the run.
 bool OutputBegin(const RenderArgs &args, RenderOutput *pOut, std::string *pError);
 
+// Whether the output needs every frame, or only the last one.
+bool OutputWantsEveryFrame(const RenderOutput *pOut);
+
 // Takes the frame shown after tick nTick (0..nLastTick, in order): w x h
-// pixels of 24-bit BGR rows top-down, nStride bytes apart.
+// pixels of 24-bit BGR rows top-down, nStride bytes apart. A frame the
+// output does not want may come as null.
 bool OutputFrame(RenderOutput *pOut, unsigned nTick, int w, int h, const uint8_t *pBgr, int nStride,
                  std::string *pError);
 

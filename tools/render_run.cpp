@@ -20,6 +20,7 @@ const int kScreenHeight = 1080;
 struct RunState {
     const RenderArgs *pArgs;
     const Picture *pPicture;
+    bool bEveryFrame;  // read the window after every tick, not only the last
     RENDER_FRAME_FN pfnFrame;
     void *pUser;
     unsigned nFrames = 0;   // frames delivered; the next one is of this tick
@@ -40,6 +41,9 @@ void Stop(RunState *pState, HWND hwnd, const std::string &sError) {
 }
 
 bool DeliverFrame(RunState *pState, HWND hwnd, unsigned nTick) {
+    if (!pState->bEveryFrame && nTick != pState->pArgs->nTicks) {
+        return pState->pfnFrame(pState->pUser, nTick, 0, 0, nullptr, 0, &pState->sError);
+    }
     HEADLESS_WINDOW_INFO info;
     if (!HeadlessGetWindowInfo(hwnd, &info)) return false;
     int w = (int)(info.rcClient.right - info.rcClient.left);
@@ -106,9 +110,10 @@ void RunOnThisThread(RunState *pState, int *pnExitCode) {
 
 }  // namespace
 
-bool RenderRun(const RenderArgs &args, const Picture *pPicture, RENDER_FRAME_FN pfnFrame,
-               void *pUser, std::string *pError) {
+bool RenderRun(const RenderArgs &args, const Picture *pPicture, bool bEveryFrame,
+               RENDER_FRAME_FN pfnFrame, void *pUser, std::string *pError) {
     RunState state;
+    state.bEveryFrame = bEveryFrame;
     state.pArgs = &args;
     state.pPicture = pPicture;
     state.pfnFrame = pfnFrame;

@@ -10,9 +10,11 @@
 #include "picture_load.h"
 #include "render_args.h"
 
-// Receives the frame shown after tick nTick (0 = after start-up): w x h
-// pixels of 24-bit BGR rows top-down, nStride bytes apart. Returning false
-// (with a reason) ends the run.
+// Called after start-up (nTick 0) and after every tick. pBgr holds the frame
+// the window shows, w x h pixels of 24-bit BGR rows top-down, nStride bytes
+// apart, for every tick or, if only the last frame was asked for, for the
+// last tick alone (null before it). Returning false (with a reason) ends
+// the run.
 typedef bool (*RENDER_FRAME_FN)(void *pUser, unsigned nTick, int w, int h, const uint8_t *pBgr,
                                 int nStride, std::string *pError);
 
@@ -21,7 +23,7 @@ typedef bool (*RENDER_FRAME_FN)(void *pUser, unsigned nTick, int w, int h, const
 // picture unless it is null, the wide kernel if asked, and the events of
 // args. Calls pfnFrame for ticks 0..args.nTicks, then closes the window.
 // True when every frame was delivered and WinMain returned 0.
-bool RenderRun(const RenderArgs &args, const Picture *pPicture, RENDER_FRAME_FN pfnFrame,
-               void *pUser, std::string *pError);
+bool RenderRun(const RenderArgs &args, const Picture *pPicture, bool bEveryFrame,
+               RENDER_FRAME_FN pfnFrame, void *pUser, std::string *pError);
 
 #endif  // PELLUNA_TOOLS_RENDER_RUN_H

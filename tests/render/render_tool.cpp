@@ -193,9 +193,8 @@ ToolRun RunTool(const std::vector<std::string> &args) {
 
 bool HaveIdentify(void) { return std::system("identify -version >/dev/null 2>&1") == 0; }
 
-std::vector<std::string> IdentifyFrames(const std::string &sPath, const char *pszFormat) {
+std::vector<std::string> ShellLines(const std::string &sCommand) {
     std::vector<std::string> lines;
-    std::string sCommand = std::string("identify -format '") + pszFormat + "\\n' '" + sPath + "'";
     FILE *pPipe = popen(sCommand.c_str(), "r");
     if (pPipe == nullptr) return lines;
     char szLine[256];
@@ -206,4 +205,16 @@ std::vector<std::string> IdentifyFrames(const std::string &sPath, const char *ps
     }
     if (pclose(pPipe) != 0) lines.clear();
     return lines;
+}
+
+std::vector<std::string> IdentifyFrames(const std::string &sPath, const char *pszFormat) {
+    return ShellLines(std::string("identify -format '") + pszFormat + "\\n' '" + sPath + "'");
+}
+
+unsigned IdentifyLoopForeverFrames(const std::string &sPath) {
+    unsigned n = 0;
+    for (const std::string &s : ShellLines("identify -verbose '" + sPath + "'")) {
+        if (s.find("Iterations: 0") != std::string::npos) ++n;
+    }
+    return n;
 }

@@ -53,5 +53,9 @@ ToolRun RunTool(const std::vector<std::string> &args);
 // empty when identify is missing or fails.
 std::vector<std::string> IdentifyFrames(const std::string &sPath, const char *pszFormat);
 bool HaveIdentify(void);
+// Frames that ImageMagick reports as looping forever (iterations 0).
+unsigned IdentifyLoopForeverFrames(const std::string &sPath);
+// Standard output of a shell command, line by line; empty if it fails.
+std::vector<std::string> ShellLines(const std::string &sCommand);
 
 #endif  // PELLUNA_TESTS_RENDER_TOOL_H
