@@ -23,12 +23,15 @@ void StopAuto(void) { RippleSetAuto(&g_Ripple, AUTO_OFF, 0, 0, 0); }
 
 void OnCreate(HWND hwnd) {
     HBITMAP hbmPicture = LoadBitmapA(GetModuleHandleA(NULL), "VESK");
-    if (RippleInit(&g_Ripple, hwnd, hbmPicture, kPeriodMs, FALSE) != 0) {
+    int nFailed = RippleInit(&g_Ripple, hwnd, hbmPicture, kPeriodMs, FALSE);
+    // The surface holds its own copies of the pixels (or failed): either way
+    // the picture is no longer needed.
+    if (hbmPicture) DeleteObject(hbmPicture);
+    if (nFailed) {
         RippleFree(&g_Ripple);
         DestroyWindow(hwnd);
         return;
     }
-    DeleteObject(hbmPicture);
     int x = (GetSystemMetrics(SM_CXSCREEN) - g_Ripple.nWidth) / 2;
     int y = (GetSystemMetrics(SM_CYSCREEN) - g_Ripple.nHeight) / 2;
     SetWindowPos(hwnd, HWND_TOPMOST, x, y, g_Ripple.nWidth + 2, g_Ripple.nHeight + 2,

@@ -106,8 +106,3 @@ std::vector<BYTE> ReadClient(HWND hwnd, int h, int nStride) {
     if (!HeadlessReadClient(hwnd, out.data(), nStride)) out.clear();
     return out;
 }
-
-// When the surface cannot be built the shell keeps the picture bitmap it
-// loaded (the process ends right after). The GDI counters account for it
-// exactly, so LeakSanitizer need not report it.
-extern "C" const char *__lsan_default_suppressions(void) { return "leak:LoadBitmapA\n"; }

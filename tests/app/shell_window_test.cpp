@@ -147,20 +147,19 @@ TEST(ShellStartUp, FailedRegistrationShowsOneErrorBoxAndReturnsZero) {
 typedef struct tagBUILD_FAILURE {
     const char *pszName;
     void (*pfnSetup)(void);
-    unsigned nPictureLeft;  // GDI objects the failure leaves: the loaded picture
 } BUILD_FAILURE;
 
 // A picture too small for the water: 2 x 3 pixels, rows of 8 bytes.
 const BYTE kTiny[3 * 8] = {};
 
 const BUILD_FAILURE kBuildFailures[] = {
-    {"MissingPicture", [] { HeadlessSetBitmapResource("VESK", 0, 0, NULL, 0); }, 0},
-    {"PictureTwoPixelsWide", [] { HeadlessSetBitmapResource("VESK", 2, 3, kTiny, 8); }, 1},
-    {"FirstHeapBlock", [] { HeadlessFailHeapAlloc(1); }, 1},
-    {"SecondHeapBlock", [] { HeadlessFailHeapAlloc(2); }, 1},
-    {"ThirdHeapBlock", [] { HeadlessFailHeapAlloc(3); }, 1},
-    {"FourthHeapBlock", [] { HeadlessFailHeapAlloc(4); }, 1},
-    {"MemoryDC", [] { HeadlessFailCreateCompatibleDC(1); }, 1},
+    {"MissingPicture", [] { HeadlessSetBitmapResource("VESK", 0, 0, NULL, 0); }},
+    {"PictureTwoPixelsWide", [] { HeadlessSetBitmapResource("VESK", 2, 3, kTiny, 8); }},
+    {"FirstHeapBlock", [] { HeadlessFailHeapAlloc(1); }},
+    {"SecondHeapBlock", [] { HeadlessFailHeapAlloc(2); }},
+    {"ThirdHeapBlock", [] { HeadlessFailHeapAlloc(3); }},
+    {"FourthHeapBlock", [] { HeadlessFailHeapAlloc(4); }},
+    {"MemoryDC", [] { HeadlessFailCreateCompatibleDC(1); }},
 };
 
 void PrintTo(const BUILD_FAILURE &f, std::ostream *os) { *os << f.pszName; }
@@ -190,8 +189,7 @@ TEST_P(ShellBuildFailure, DestroysTheWindowSilentlyAndReturnsZero) {
     EXPECT_EQ(nTicks, 0u);
     EXPECT_EQ(run.after.nHeap, run.before.nHeap);
     EXPECT_EQ(run.after.nTimers, 0u);
-    // The shell deletes the picture only once the surface holds its copy.
-    EXPECT_EQ(run.after.nGdi, run.before.nGdi + f.nPictureLeft);
+    EXPECT_EQ(run.after.nGdi, run.before.nGdi);  // the picture is deleted too
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, ShellBuildFailure, ::testing::ValuesIn(kBuildFailures),
