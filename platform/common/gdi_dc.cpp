@@ -63,14 +63,11 @@ bool DcSurface(HDC hdc, SURFACE *pSurf) {
     case DC_MEMORY: {
         BITMAP_REC *pbm = FindBitmap(pdc->hbm);
         if (pbm == NULL) return false;
-        if (pbm->bStock) {
-            pSurf->bDiscard = true;  // the shared default bitmap is never drawn on
-            return true;
-        }
         pSurf->pPixels = pbm->pPixels;
         pSurf->cx = pbm->cx;
         pSurf->cy = pbm->cy;
-        pSurf->rcClip = RECT{0, 0, pbm->cx, pbm->cy};
+        // The shared default bitmap can be read but never drawn on.
+        pSurf->rcClip = pbm->bStock ? RECT{0, 0, 0, 0} : RECT{0, 0, pbm->cx, pbm->cy};
         return true;
     }
     case DC_SCREEN:

@@ -1,0 +1,202 @@
+// Window classes, creation and destruction, placement, painting and the
+// default window procedure.
+#include "platform_fixture.h"
+#include "window_state.h"
+
+namespace {
+
+using Windows = PlatformTest;
+
+std::vector<UINT> Msgs(std::initializer_list<UINT> l) { return std::vector<UINT>(l); }
+
+TEST_F(Windows, ClassNamesAreUniqueIgnoringCase) {
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = "Pelluna";
+    EXPECT_NE(0, RegisterClassExA(&wc));
+    wc.lpszClassName = "PELLUNA";
+    EXPECT_EQ(0, RegisterClassExA(&wc));
+    wc.lpszClassName = "Other";
+    wc.cbSize = sizeof(wc) - 4;
+    EXPECT_EQ(0, RegisterClassExA(&wc));
+    wc.cbSize = sizeof(wc);
+    HeadlessFailRegisterClass(TRUE);
+    EXPECT_EQ(0, RegisterClassExA(&wc));
+    HeadlessFailRegisterClass(FALSE);
+    EXPECT_NE(0, RegisterClassExA(&wc));
+    EXPECT_EQ(nullptr,
+              CreateWindowExA(0, "NoSuchClass", "", WS_POPUP, 0, 0, 1, 1, NULL, NULL, NULL, NULL));
+    HWND hwnd = CreateWindowExA(0, "pELLUNA", "t", WS_POPUP, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
+    HEADLESS_WINDOW_INFO info;
+    ASSERT_TRUE(HeadlessGetWindowInfo(hwnd, &info));
+    EXPECT_STREQ("Pelluna", info.szClass);
+}
+
+TEST_F(Windows, CreationIsHiddenAndSendsNcCreateThenCreate) {
+    HWND hwnd =
+        MakeWindow(WS_POPUPWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+    ASSERT_NE(nullptr, hwnd);
+    EXPECT_EQ(Msgs({WM_NCCREATE, WM_CREATE}), g_log.msgs);
+    EXPECT_EQ(hwnd, HeadlessLastWindow());
+    HEADLESS_WINDOW_INFO info;
+    ASSERT_TRUE(HeadlessGetWindowInfo(hwnd, &info));
+    EXPECT_FALSE(info.bVisible);
+    EXPECT_EQ(0, info.rcWindow.left);
+    EXPECT_EQ(0, info.rcWindow.right);
+    EXPECT_EQ(0, info.rcClient.right);
+    EXPECT_STREQ("Test", info.szTitle);
+    EXPECT_EQ(0, Pump());  // nothing to paint while hidden
+}
+
+TEST_F(Windows, DestroyDuringCreateMakesCreationFail) {
+    HWND hwndSeen = NULL;
+    g_log.handler = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT *) {
+        if (m != WM_CREATE) return false;
+        hwndSeen = h;
+        SetTimer(h, 1, 30, NULL);
+        PostMessageA(h, WM_MOVE, 0, 0);
+        EXPECT_TRUE(DestroyWindow(h));
+        return true;
+    };
+    EXPECT_EQ(nullptr, MakeWindow(WS_POPUP, 0, 0, 10, 10));
+    EXPECT_EQ(Msgs({WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}), g_log.msgs);
+    EXPECT_FALSE(IsWindow(hwndSeen));
+    EXPECT_EQ(nullptr, HeadlessLastWindow());
+    EXPECT_EQ(0u, HeadlessLiveTimers());
+    MSG msg;
+    EXPECT_EQ(-1, GetMessageA(&msg, NULL, 0, 0));  // the posted message went with the window
+}
+
+TEST_F(Windows, CreateReturningMinusOneDestroysTheWindow) {
+    g_log.handler = [](HWND, UINT m, WPARAM, LPARAM, LRESULT *r) {
+        *r = -1;
+        return m == WM_CREATE;
+    };
+    EXPECT_EQ(nullptr, MakeWindow(WS_POPUP, 0, 0, 10, 10));
+    EXPECT_EQ(Msgs({WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}), g_log.msgs);
+}
+
+TEST_F(Windows, TopmostCentredPlacementShowsTheWindowWithABorder) {
+    HWND hwnd =
+        MakeWindow(WS_POPUPWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+    EXPECT_TRUE(SetWindowPos(hwnd, HWND_TOPMOST, 352, 272, 322, 226, SWP_SHOWWINDOW));
+    HEADLESS_WINDOW_INFO info;
+    ASSERT_TRUE(HeadlessGetWindowInfo(hwnd, &info));
+    EXPECT_EQ(352, info.rcWindow.left);
+    EXPECT_EQ(272, info.rcWindow.top);
+    EXPECT_EQ(674, info.rcWindow.right);
+    EXPECT_EQ(498, info.rcWindow.bottom);
+    EXPECT_EQ(320, info.rcClient.right);
+    EXPECT_EQ(224, info.rcClient.bottom);
+    EXPECT_TRUE(info.bVisible);
+    EXPECT_TRUE(info.bTopmost);
+    EXPECT_TRUE(info.dwExStyle & WS_EX_TOPMOST);
+    EXPECT_TRUE(info.dwStyle & WS_VISIBLE);
+    const WINDOW_STATE *pst = PlatformWindowState(hwnd);
+    ASSERT_NE(nullptr, pst);
+    EXPECT_EQ(1, pst->cxBorder);
+    EXPECT_EQ(0x00FFFFFFu, pst->pPixels[320 * 224 - 1]);  // the class background
+
+    EXPECT_TRUE(SetWindowPos(hwnd, HWND_NOTOPMOST, 5, 6, 0, 0, SWP_NOSIZE));
+    RECT rc;
+    GetWindowRect(hwnd, &rc);
+    EXPECT_EQ(5, rc.left);
+    EXPECT_EQ(6 + 226, rc.bottom);
+    ASSERT_TRUE(HeadlessGetWindowInfo(hwnd, &info));
+    EXPECT_FALSE(info.bTopmost);
+    EXPECT_TRUE(
+        SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 12, 12, SWP_NOMOVE | SWP_NOZORDER | SWP_HIDEWINDOW));
+    GetWindowRect(hwnd, &rc);
+    EXPECT_EQ(5, rc.left);
+    EXPECT_EQ(17, rc.right);
+    GetClientRect(hwnd, &rc);
+    EXPECT_EQ(10, rc.right);
+    ASSERT_TRUE(HeadlessGetWindowInfo(hwnd, &info));
+    EXPECT_FALSE(info.bTopmost);  // SWP_NOZORDER kept the z-order
+    EXPECT_FALSE(info.bVisible);
+}
+
+TEST_F(Windows, ShowAndUpdatePaintOnceWithAnErase) {
+    HWND hwnd = MakeWindow(WS_POPUP, 0, 0, 4, 4);
+    g_log.msgs.clear();
+    EXPECT_FALSE(ShowWindow(hwnd, SW_SHOWDEFAULT));
+    EXPECT_TRUE(ShowWindow(hwnd, SW_SHOW));
+    EXPECT_TRUE(UpdateWindow(hwnd));
+    EXPECT_EQ(Msgs({WM_PAINT, WM_ERASEBKGND}), g_log.msgs);
+    EXPECT_TRUE(UpdateWindow(hwnd));  // validated: nothing more
+    EXPECT_EQ(2u, g_log.msgs.size());
+    EXPECT_TRUE(ShowWindow(hwnd, SW_HIDE));
+    EXPECT_FALSE(ShowWindow(hwnd, SW_HIDE));
+}
+
+TEST_F(Windows, EraseFillsWithTheClassBrushOnlyWhereThePaintGoes) {
+    HWND hwnd = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 3, 2);
+    Pump();
+    WINDOW_STATE *pst = PlatformWindowState(hwnd);
+    for (int i = 0; i < 6; ++i) pst->pPixels[i] = 0x123456;
+    RECT rc = {2, 0, 3, 2};
+    InvalidateRect(hwnd, &rc, TRUE);
+    EXPECT_EQ(1, Pump());
+    EXPECT_EQ((std::vector<uint32_t>{0x123456, 0x123456, 0xFFFFFF, 0x123456, 0x123456, 0xFFFFFF}),
+              ReadClient(hwnd));
+}
+
+TEST_F(Windows, AltF4ClosesThroughTheDefaultProcedure) {
+    HWND hwnd = MakeWindow(WS_POPUPWINDOW | WS_VISIBLE, 0, 0, 4, 4);
+    Pump();
+    HeadlessPostKey(hwnd, VK_F4, FALSE);          // plain F4 does nothing
+    PostMessageA(hwnd, WM_SYSKEYDOWN, VK_F4, 1);  // F4 as a system key without Alt neither
+    Pump();
+    ASSERT_TRUE(IsWindow(hwnd));
+    g_log.msgs.clear();
+    HeadlessPostKey(hwnd, VK_F4, TRUE);
+    Pump();
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(Msgs({WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}), g_log.msgs);
+}
+
+TEST_F(Windows, BadWindowHandlesFailCleanly) {
+    HWND hwnd = MakeWindow(WS_POPUP, 0, 0, 4, 4);
+    DestroyWindow(hwnd);
+    RECT rc;
+    PAINTSTRUCT ps;
+    for (HWND h : {hwnd, (HWND)(uintptr_t)0x4321}) {
+        EXPECT_FALSE(IsWindow(h));
+        EXPECT_FALSE(DestroyWindow(h));
+        EXPECT_FALSE(ShowWindow(h, SW_SHOW));
+        EXPECT_FALSE(UpdateWindow(h));
+        EXPECT_FALSE(SetWindowPos(h, HWND_TOP, 0, 0, 1, 1, 0));
+        EXPECT_FALSE(GetWindowRect(h, &rc));
+        EXPECT_FALSE(GetClientRect(h, &rc));
+        EXPECT_FALSE(InvalidateRect(h, NULL, TRUE));
+        EXPECT_EQ(nullptr, BeginPaint(h, &ps));
+        EXPECT_EQ(nullptr, GetDC(h));
+        EXPECT_EQ(0u, SetTimer(h, 1, 10, NULL));
+        EXPECT_FALSE(PostMessageA(h, WM_CLOSE, 0, 0));
+        EXPECT_EQ(0, SendMessageA(h, WM_CLOSE, 0, 0));
+        EXPECT_EQ(nullptr, PlatformWindowState(h));
+    }
+    EXPECT_EQ(4u, g_log.msgs.size());  // only the first window's own four messages
+}
+
+TEST_F(Windows, ScreenModuleStockResourcesAndMessageBoxes) {
+    HeadlessReset(300, 223);
+    EXPECT_EQ(300, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(223, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_NE(nullptr, GetModuleHandleA(NULL));
+    EXPECT_EQ(GetModuleHandleA(NULL), GetModuleHandleA(NULL));
+    EXPECT_NE(nullptr, LoadIconA(NULL, IDI_APPLICATION));
+    EXPECT_NE(nullptr, LoadCursorA(NULL, IDC_ARROW));
+    EXPECT_EQ(nullptr, LoadIconA(NULL, MAKEINTRESOURCEA(1)));
+    EXPECT_EQ(0u, HeadlessMessageBoxes(NULL));
+    EXPECT_EQ(IDOK, MessageBoxA(NULL, "RegisterClass function failed!", "Pelluna\xCC\xD8",
+                                MB_ICONERROR | MB_OK));
+    HEADLESS_MESSAGE_BOX box;
+    EXPECT_EQ(1u, HeadlessMessageBoxes(&box));
+    EXPECT_STREQ("RegisterClass function failed!", box.szText);
+    EXPECT_STREQ("Pelluna\xCC\xD8", box.szCaption);
+    EXPECT_EQ((UINT)(MB_ICONERROR | MB_OK), box.uType);
+}
+
+}  // namespace
