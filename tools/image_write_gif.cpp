@@ -1,6 +1,8 @@
-// GIF animation through giflib: a palette per frame from giflib's own median
-// cut (GifQuantizeBuffer), looping forever through the NETSCAPE2.0
-// application extension.
+// GIF animation through giflib, looping forever through the NETSCAPE2.0
+// application extension. Each frame after the first covers only the
+// rectangle that changed and is left in place for the next, with a palette
+// of its own from giflib's median cut (GifQuantizeBuffer) over that
+// rectangle; an unchanged frame is one transparent pixel.
 #include <gif_lib.h>
 
 #include <cerrno>
@@ -15,10 +17,16 @@ struct GifWriter {
     int nError = 0;  // errno of the first failed write
     int nWidth = 0;
     int nHeight = 0;
-    std::vector<GifByteType> red, green, blue, indices;  // one frame's planes
+    std::vector<uint8_t> previous;                       // last frame, packed RGB; empty at first
+    std::vector<GifByteType> red, green, blue, indices;  // the rectangle's planes
 };
 
 namespace {
+
+// A rectangle of the canvas, right and bottom exclusive.
+struct Rect {
+    int left, top, right, bottom;
+};
 
 int WriteBytes(GifFileType *pGif, const GifByteType *pData, int nSize) {
     GifWriter *pWriter = static_cast<GifWriter *>(pGif->UserData);
@@ -50,36 +58,75 @@ bool PutLoopForever(GifWriter *pWriter) {
            EGifPutExtensionTrailer(pWriter->pGif) == GIF_OK;
 }
 
-bool PutDelay(GifWriter *pWriter, int nDelayCs) {
+bool PutControl(GifWriter *pWriter, int nDelayCs, int nTransparent) {
     GraphicsControlBlock gcb = {};
     gcb.DisposalMode = DISPOSE_DO_NOT;
     gcb.DelayTime = nDelayCs;
-    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    gcb.TransparentColor = nTransparent;
     GifByteType abExtension[4];
     size_t nSize = EGifGCBToExtension(&gcb, abExtension);
     return EGifPutExtension(pWriter->pGif, GRAPHICS_EXT_FUNC_CODE, (int)nSize, abExtension) ==
            GIF_OK;
 }
 
-void SplitPlanes(GifWriter *pWriter, const RgbImage &image) {
-    size_t nPixels = (size_t)image.nWidth * (size_t)image.nHeight;
-    for (size_t i = 0; i < nPixels; ++i) {
-        pWriter->red[i] = image.pRgb[3 * i + 0];
-        pWriter->green[i] = image.pRgb[3 * i + 1];
-        pWriter->blue[i] = image.pRgb[3 * i + 2];
+// The smallest rectangle holding every pixel that differs from the last
+// frame (the whole canvas for the first); empty when nothing changed.
+Rect ChangedRect(const GifWriter *pWriter, const uint8_t *pRgb) {
+    Rect rect = {0, 0, pWriter->nWidth, pWriter->nHeight};
+    if (pWriter->previous.empty()) return rect;
+    rect = {pWriter->nWidth, pWriter->nHeight, 0, 0};
+    size_t nRow = (size_t)pWriter->nWidth * 3;
+    for (int y = 0; y < pWriter->nHeight; ++y) {
+        const uint8_t *pNew = pRgb + (size_t)y * nRow;
+        const uint8_t *pOld = pWriter->previous.data() + (size_t)y * nRow;
+        if (std::memcmp(pNew, pOld, nRow) == 0) continue;
+        int x0 = 0, x1 = pWriter->nWidth;
+        while (std::memcmp(pNew + 3 * x0, pOld + 3 * x0, 3) == 0) ++x0;
+        while (std::memcmp(pNew + 3 * (x1 - 1), pOld + 3 * (x1 - 1), 3) == 0) --x1;
+        if (x0 < rect.left) rect.left = x0;
+        if (x1 > rect.right) rect.right = x1;
+        if (y < rect.top) rect.top = y;
+        rect.bottom = y + 1;
+    }
+    return rect;
+}
+
+void SplitPlanes(GifWriter *pWriter, const uint8_t *pRgb, const Rect &rect) {
+    size_t i = 0;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        const uint8_t *p = pRgb + ((size_t)y * (size_t)pWriter->nWidth + rect.left) * 3;
+        for (int x = rect.left; x < rect.right; ++x, ++i, p += 3) {
+            pWriter->red[i] = p[0];
+            pWriter->green[i] = p[1];
+            pWriter->blue[i] = p[2];
+        }
     }
 }
 
-bool PutPixels(GifWriter *pWriter, const GifColorType *pColors) {
+bool PutPixels(GifWriter *pWriter, const Rect &rect, const GifColorType *pColors) {
     ColorMapObject *pMap = GifMakeMapObject(256, pColors);
     if (pMap == nullptr) return false;
-    bool bOk = EGifPutImageDesc(pWriter->pGif, 0, 0, pWriter->nWidth, pWriter->nHeight, false,
-                                pMap) == GIF_OK;
+    int w = rect.right - rect.left;
+    bool bOk = EGifPutImageDesc(pWriter->pGif, rect.left, rect.top, w, rect.bottom - rect.top,
+                                false, pMap) == GIF_OK;
     GifFreeMapObject(pMap);
-    for (int y = 0; bOk && y < pWriter->nHeight; ++y) {
-        GifPixelType *pRow = pWriter->indices.data() + (size_t)y * (size_t)pWriter->nWidth;
-        bOk = EGifPutLine(pWriter->pGif, pRow, pWriter->nWidth) == GIF_OK;
+    for (int y = 0; bOk && y < rect.bottom - rect.top; ++y) {
+        GifPixelType *pRow = pWriter->indices.data() + (size_t)y * (size_t)w;
+        bOk = EGifPutLine(pWriter->pGif, pRow, w) == GIF_OK;
     }
+    return bOk;
+}
+
+// A frame that changes nothing: one transparent pixel, only its delay counts.
+bool PutUnchangedFrame(GifWriter *pWriter, int nDelayCs) {
+    GifColorType aColors[2] = {};
+    ColorMapObject *pMap = GifMakeMapObject(2, aColors);
+    if (pMap == nullptr) return false;
+    GifPixelType bPixel = 0;
+    bool bOk = PutControl(pWriter, nDelayCs, 0) &&
+               EGifPutImageDesc(pWriter->pGif, 0, 0, 1, 1, false, pMap) == GIF_OK &&
+               EGifPutLine(pWriter->pGif, &bPixel, 1) == GIF_OK;
+    GifFreeMapObject(pMap);
     return bOk;
 }
 
@@ -112,18 +159,26 @@ GifWriter *GifBegin(FILE *pFile, int w, int h, std::string *pError) {
 }
 
 bool GifAddFrame(GifWriter *pWriter, const RgbImage &image, int nDelayCs, std::string *pError) {
-    SplitPlanes(pWriter, image);
-    GifColorType aColors[256] = {};
-    int nColors = 256;
-    if (GifQuantizeBuffer((unsigned)image.nWidth, (unsigned)image.nHeight, &nColors,
-                          pWriter->red.data(), pWriter->green.data(), pWriter->blue.data(),
-                          pWriter->indices.data(), aColors) != GIF_OK) {
-        *pError = "GIF colour quantization failed";
-        return false;
+    Rect rect = ChangedRect(pWriter, image.pRgb);
+    bool bOk;
+    if (rect.left >= rect.right) {
+        bOk = PutUnchangedFrame(pWriter, nDelayCs);
+    } else {
+        SplitPlanes(pWriter, image.pRgb, rect);
+        GifColorType aColors[256] = {};
+        int nColors = 256;
+        if (GifQuantizeBuffer((unsigned)(rect.right - rect.left),
+                              (unsigned)(rect.bottom - rect.top), &nColors, pWriter->red.data(),
+                              pWriter->green.data(), pWriter->blue.data(), pWriter->indices.data(),
+                              aColors) != GIF_OK) {
+            *pError = "GIF colour quantization failed";
+            return false;
+        }
+        bOk = PutControl(pWriter, nDelayCs, NO_TRANSPARENT_COLOR) &&
+              PutPixels(pWriter, rect, aColors);
     }
-    if (!PutDelay(pWriter, nDelayCs) || !PutPixels(pWriter, aColors)) {
-        return Failed(pWriter, pWriter->pGif->Error, pError);
-    }
+    if (!bOk) return Failed(pWriter, pWriter->pGif->Error, pError);
+    pWriter->previous.assign(image.pRgb, image.pRgb + pWriter->red.size() * 3);
     return true;
 }
 
@@ -131,8 +186,9 @@ bool GifEnd(GifWriter *pWriter, std::string *pError) {
     bool bOk = true;
     if (pWriter->pGif != nullptr) {
         int nGifError = 0;
-        if (EGifCloseFile(pWriter->pGif, &nGifError) != GIF_OK)
+        if (EGifCloseFile(pWriter->pGif, &nGifError) != GIF_OK) {
             bOk = Failed(pWriter, nGifError, pError);
+        }
     }
     delete pWriter;
     return bOk;
