@@ -166,6 +166,29 @@ TEST_F(RenderCli, AnimationsHoldEveryTickAtThirtyMilliseconds) {
     ExpectSameImage(ReadLastWebpFrame(Path("a.webp")), previous, Path("actual-webp.png"));
 }
 
+// GIF frames after the first carry only what changed; composed, they end
+// on the last tick's frame up to the palette's rounding (giflib's median
+// cut keeps 5 bits a channel: a mean error near 8 on one whole frame).
+TEST_F(RenderCli, GifFramesComposeToTheLastFrame) {
+    TestImage picture = MakeTexture(96, 64, 3);
+    for (int y = 0; y < 64; ++y) {  // smooth colours, which 256 do well
+        for (int x = 0; x < 96; ++x) {
+            uint8_t *p = &picture.rgb[((size_t)y * 96 + x) * 3];
+            p[0] = (uint8_t)(x * 2);
+            p[1] = (uint8_t)(y * 3);
+            p[2] = (uint8_t)(128 + (p[2] & 15));
+        }
+    }
+    WritePpm(Path("picture.ppm"), picture);
+    // Ticks 1..3 repeat tick 0, then a storm makes changes everywhere.
+    TestImage last = Frame(12, {"--click", "3:48,32", "--right-click", "6"}, "last.png");
+    RunOk({"--picture", Path("picture.ppm"), "--ticks", "12", "--click", "3:48,32", "--right-click",
+           "6", "--out", Path("a.gif")});
+    TestImage composed = ReadLastGifFrame(Path("a.gif"));
+    EXPECT_LT(MeanDifference(composed, last), 12.0);
+    EXPECT_GT(composed.rgb[2], 100);  // blue at (0, 0): no unchanged frame painted it
+}
+
 // Ticks 0..3 of still water look alike (the rain's first drop shows from
 // tick 5): the GIF keeps four frames, the WebP becomes one still image.
 TEST_F(RenderCli, StillAnimations) {

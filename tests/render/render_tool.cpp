@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <gif_lib.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
 #include <webp/demux.h>
@@ -145,6 +146,53 @@ TestImage ReadLastWebpFrame(const std::string &sPath) {
     }
     WebPAnimDecoderDelete(pDecoder);
     return image;
+}
+
+namespace {
+
+// Paints one GIF frame onto the canvas.
+void ComposeGifFrame(const GifFileType *pGif, int nFrame, TestImage *pCanvas) {
+    const SavedImage &frame = pGif->SavedImages[nFrame];
+    const ColorMapObject *pMap =
+        frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : pGif->SColorMap;
+    GraphicsControlBlock gcb = {};
+    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    DGifSavedExtensionToGCB(const_cast<GifFileType *>(pGif), nFrame, &gcb);
+    const GifImageDesc &desc = frame.ImageDesc;
+    for (int y = 0; y < desc.Height; ++y) {
+        for (int x = 0; x < desc.Width; ++x) {
+            int nIndex = frame.RasterBits[y * desc.Width + x];
+            if (nIndex == gcb.TransparentColor || pMap == nullptr) continue;
+            size_t i = ((size_t)(desc.Top + y) * pCanvas->nWidth + (desc.Left + x)) * 3;
+            pCanvas->rgb[i + 0] = pMap->Colors[nIndex].Red;
+            pCanvas->rgb[i + 1] = pMap->Colors[nIndex].Green;
+            pCanvas->rgb[i + 2] = pMap->Colors[nIndex].Blue;
+        }
+    }
+}
+
+}  // namespace
+
+TestImage ReadLastGifFrame(const std::string &sPath) {
+    int nError = 0;
+    GifFileType *pGif = DGifOpenFileName(sPath.c_str(), &nError);
+    TestImage canvas;
+    if (pGif == nullptr) return canvas;
+    if (DGifSlurp(pGif) == GIF_OK && pGif->ImageCount > 0) {
+        canvas.nWidth = pGif->SWidth;
+        canvas.nHeight = pGif->SHeight;
+        canvas.rgb.assign((size_t)canvas.nWidth * canvas.nHeight * 3, 0);
+        for (int i = 0; i < pGif->ImageCount; ++i) ComposeGifFrame(pGif, i, &canvas);
+    }
+    DGifCloseFile(pGif, &nError);
+    return canvas;
+}
+
+double MeanDifference(const TestImage &a, const TestImage &b) {
+    if (a.rgb.size() != b.rgb.size() || a.rgb.empty()) return 1e9;
+    double d = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i) d += std::abs((int)a.rgb[i] - (int)b.rgb[i]);
+    return d / (double)a.rgb.size();
 }
 
 TestImage StillWaterFrame(const TestImage &picture) {

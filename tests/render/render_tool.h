@@ -43,6 +43,12 @@ TestImage ReadPng(const std::string &sPath);
 // The last frame of a WebP animation, fully composed; empty on failure.
 TestImage ReadLastWebpFrame(const std::string &sPath);
 
+// The last frame of a GIF animation composed over its earlier frames
+// (frames left in place, transparent pixels skipped); empty on failure.
+TestImage ReadLastGifFrame(const std::string &sPath);
+// Mean absolute difference per byte of two images of the same size.
+double MeanDifference(const TestImage &a, const TestImage &b);
+
 // The still-water frame: border = picture, inside the 4-3-3-3-3 mean.
 TestImage StillWaterFrame(const TestImage &picture);
 
