@@ -7,9 +7,9 @@
 #include "win32.h"
 
 // Forgets every window, class, timer, queued message, message-box record,
-// resource override and failure plan; sets the screen to cx x cy pixels and
-// the virtual clock to 0. Live GDI objects and heap blocks are kept (and
-// still counted) so leaks stay visible.
+// resource override, failure plan, tick count and the idle hook; sets the
+// screen to cx x cy pixels and the virtual clock to 0. Live GDI objects and
+// heap blocks are kept (and still counted) so leaks stay visible.
 void HeadlessReset(int cxScreen, int cyScreen);
 
 // A new screen-compatible bitmap (as LoadBitmapA gives) from w x h pixels of
@@ -26,7 +26,7 @@ BOOL HeadlessReadClient(HWND hwnd, BYTE *pBgr, int nStride);
 
 // Posts input as the back end would: a button press at client (x, y)
 // (uMsg WM_LBUTTONDOWN or WM_RBUTTONDOWN), a key press (WM_KEYDOWN, or
-// WM_SYSKEYDOWN with bAlt) followed by its release.
+// WM_SYSKEYDOWN with bAlt); each followed by its release.
 void HeadlessPostMouse(HWND hwnd, UINT uMsg, int x, int y);
 void HeadlessPostKey(HWND hwnd, UINT vk, BOOL bAlt);
 
