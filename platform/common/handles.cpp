@@ -27,8 +27,10 @@ bool IsLeadByte(char c) {
 }  // namespace
 
 PLATFORM_STATE &Platform(void) {
-    static PLATFORM_STATE state = {};
-    return state;
+    // Never destroyed: windows left open at exit stay reachable, and nothing
+    // runs on a torn-down state during static destruction.
+    static PLATFORM_STATE *pState = new PLATFORM_STATE();
+    return *pState;
 }
 
 uintptr_t NewHandleValue(void) {
