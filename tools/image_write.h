@@ -33,7 +33,7 @@ struct WebpWriter;
 
 // Starts a looping w x h animation.
 WebpWriter *WebpBegin(int w, int h, std::string *pError);
-// Appends a frame that starts at nStartMs; an unchanged frame lengthens the last.
+// Appends a frame that starts at nStartMs (and ends where the next starts).
 bool WebpAddFrame(WebpWriter *pWebp, const RgbImage &image, int nStartMs, std::string *pError);
 // Ends the last frame at nEndMs, writes the file to pFile and frees the writer.
 bool WebpEnd(WebpWriter *pWebp, int nEndMs, FILE *pFile, std::string *pError);

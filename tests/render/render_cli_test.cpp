@@ -127,9 +127,9 @@ TEST_F(RenderCli, FrameDirectoryHoldsEveryFrame) {
     ExpectSameImage(ReadPng(Path("frames/frame-00004.png")), last, Path("actual.png"));
 }
 
-// The GIF holds every tick at 3 cs. The WebP holds the same 30 ms per tick,
-// but libwebp's encoder folds a frame that shows no change into the one
-// before it (after a click the first step still looks like still water).
+// Both animations hold every tick, 30 ms each (3 cs in the GIF), also the
+// ticks that show no change (after a click the first step still looks like
+// still water).
 TEST_F(RenderCli, AnimationsHoldEveryTickAtThirtyMilliseconds) {
     if (!HaveIdentify()) GTEST_SKIP() << "ImageMagick's identify is not installed";
     WritePpm(Path("picture.ppm"), MakeTexture(320, 224, 9));
@@ -153,7 +153,7 @@ TEST_F(RenderCli, AnimationsHoldEveryTickAtThirtyMilliseconds) {
     EXPECT_EQ(IdentifyFrames(Path("a.gif"), "%W %H %T"),
               std::vector<std::string>(kTicks + 1, "320 224 3"));
     std::vector<std::string> webp = IdentifyFrames(Path("a.webp"), "%W %H %T");
-    ASSERT_EQ(webp.size(), nChanges + 1);
+    ASSERT_EQ(webp.size(), kTicks + 1);
     unsigned nCentiseconds = 0;
     for (const std::string &sLine : webp) {
         EXPECT_EQ(sLine.substr(0, 8), "320 224 ");
@@ -161,7 +161,7 @@ TEST_F(RenderCli, AnimationsHoldEveryTickAtThirtyMilliseconds) {
     }
     EXPECT_EQ(nCentiseconds, (kTicks + 1) * 3);
     EXPECT_EQ(IdentifyLoopForeverFrames(Path("a.gif")), kTicks + 1);
-    EXPECT_EQ(IdentifyLoopForeverFrames(Path("a.webp")), nChanges + 1);
+    EXPECT_EQ(IdentifyLoopForeverFrames(Path("a.webp")), kTicks + 1);
     // The WebP is lossless: its last frame is the last tick's.
     ExpectSameImage(ReadLastWebpFrame(Path("a.webp")), previous, Path("actual-webp.png"));
 }
@@ -190,7 +190,7 @@ TEST_F(RenderCli, GifFramesComposeToTheLastFrame) {
 }
 
 // Ticks 0..3 of still water look alike (the rain's first drop shows from
-// tick 5): the GIF keeps four frames, the WebP becomes one still image.
+// tick 5): both animations keep all four frames.
 TEST_F(RenderCli, StillAnimations) {
     if (!HaveIdentify()) GTEST_SKIP() << "ImageMagick's identify is not installed";
     WritePpm(Path("picture.ppm"), MakeTexture(20, 10, 2));
@@ -198,7 +198,7 @@ TEST_F(RenderCli, StillAnimations) {
         RunOk({"--picture", Path("picture.ppm"), "--ticks", "3", "--out", Path(pszName)});
     }
     EXPECT_EQ(IdentifyFrames(Path("s.gif"), "%T"), std::vector<std::string>(4, "3"));
-    EXPECT_EQ(IdentifyFrames(Path("s.webp"), "%W %H").size(), 1u);
+    EXPECT_EQ(IdentifyFrames(Path("s.webp"), "%T"), std::vector<std::string>(4, "3"));
 }
 
 TEST_F(RenderCli, SameCommandGivesSameBytes) {
