@@ -1,7 +1,7 @@
 // Lossless WebP animation assembled with libwebpmux, looping forever. Every
 // tick becomes its own frame (so a still tick is still a frame): each frame
 // after the first carries only the rectangle that changed, encoded
-// losslessly, placed without blending over what the last frame left.
+// losslessly and blended over what the last frame left.
 #include <webp/encode.h>
 #include <webp/mux.h>
 
@@ -48,10 +48,24 @@ CHANGE_RECT ChangedRect(const WebpWriter *p, const uint8_t *pRgb) {
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// The rectangle as RGBA: pixels that did not change are transparent, so the
+// frame blends over the canvas and compresses to little more than the change.
 bool Encode(WebpWriter *p, const uint8_t *pRgb, CHANGE_RECT rc, std::string *pError) {
-    const uint8_t *pStart = pRgb + ((size_t)rc.y * p->nWidth + rc.x) * 3;
+    std::vector<uint8_t> rgba((size_t)rc.w * rc.h * 4, 0);
+    for (int y = 0; y < rc.h; ++y) {
+        size_t iRow = ((size_t)(rc.y + y) * p->nWidth + rc.x) * 3;
+        for (int x = 0; x < rc.w; ++x) {
+            const uint8_t *pNew = pRgb + iRow + 3 * x;
+            bool bSame =
+                !p->previous.empty() && std::memcmp(&p->previous[iRow + 3 * x], pNew, 3) == 0;
+            if (bSame) continue;
+            uint8_t *pOut = &rgba[((size_t)y * rc.w + x) * 4];
+            std::memcpy(pOut, pNew, 3);
+            pOut[3] = 255;
+        }
+    }
     uint8_t *pOut = nullptr;
-    size_t cb = WebPEncodeLosslessRGB(pStart, rc.w, rc.h, p->nWidth * 3, &pOut);
+    size_t cb = WebPEncodeLosslessRGBA(rgba.data(), rc.w, rc.h, rc.w * 4, &pOut);
     if (cb == 0) {
         *pError = "WebP encoding failed";
         return false;
@@ -74,7 +88,7 @@ bool PushPending(WebpWriter *p, int nEndMs, std::string *pError) {
     frame.duration = nEndMs - p->nPendingStartMs;
     frame.id = WEBP_CHUNK_ANMF;
     frame.dispose_method = WEBP_MUX_DISPOSE_NONE;
-    frame.blend_method = WEBP_MUX_NO_BLEND;
+    frame.blend_method = WEBP_MUX_BLEND;
     if (WebPMuxPushFrame(p->pMux, &frame, 1) != WEBP_MUX_OK) {
         *pError = "WebP frame could not be added";
         return false;
