@@ -10,10 +10,10 @@
 #include "win32.h"
 
 typedef struct tagWINDOW_STATE {
-    RECT rcWindow;       // outer rectangle, screen coordinates
-    int cxBorder;        // border thickness on each side, pixels (1 with WS_BORDER)
-    int cxClient;        // client width, pixels
-    int cyClient;        // client height, pixels
+    RECT rcWindow;  // outer rectangle, screen coordinates
+    int cxBorder;   // border thickness on each side, pixels (1 with WS_BORDER)
+    int cxClient;   // client width, pixels
+    int cyClient;   // client height, pixels
     DWORD dwStyle;
     DWORD dwExStyle;
     BOOL bVisible;

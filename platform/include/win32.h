@@ -38,13 +38,13 @@ typedef char *LPSTR;
 typedef const char *LPCSTR;
 typedef uintptr_t UINT_PTR;
 typedef intptr_t LONG_PTR;
-typedef uintptr_t WPARAM;   // message argument, pointer-sized
-typedef intptr_t LPARAM;    // message argument, pointer-sized
-typedef intptr_t LRESULT;   // window-procedure result, pointer-sized
+typedef uintptr_t WPARAM;  // message argument, pointer-sized
+typedef intptr_t LPARAM;   // message argument, pointer-sized
+typedef intptr_t LRESULT;  // window-procedure result, pointer-sized
 typedef size_t SIZE_T;
 typedef WORD ATOM;
 typedef void *HANDLE;
-typedef void *HGDIOBJ;      // any GDI object: bitmap, brush
+typedef void *HGDIOBJ;  // any GDI object: bitmap, brush
 
 #define TRUE 1
 #define FALSE 0
@@ -257,7 +257,8 @@ BOOL WINAPI DestroyWindow(HWND hWnd);
 BOOL WINAPI IsWindow(HWND hWnd);
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
 BOOL WINAPI UpdateWindow(HWND hWnd);
-BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
+BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
+                         UINT uFlags);
 BOOL WINAPI GetWindowRect(HWND hWnd, RECT *lpRect);  // screen coordinates
 BOOL WINAPI GetClientRect(HWND hWnd, RECT *lpRect);  // (0, 0) to the client size
 BOOL WINAPI InvalidateRect(HWND hWnd, const RECT *lpRect, BOOL bErase);
@@ -288,8 +289,8 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h);
 BOOL WINAPI DeleteObject(HGDIOBJ ho);
 HGDIOBJ WINAPI GetStockObject(int i);
 int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv);
-int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, BITMAPINFO *lpbmi,
-                     UINT usage);
+int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits,
+                     BITMAPINFO *lpbmi, UINT usage);
 int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const VOID *lpBits,
                      const BITMAPINFO *lpbmi, UINT ColorUse);
 BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);

@@ -61,13 +61,13 @@ HWND HeadlessLastWindow(void);
 
 // What a window looks like from outside.
 typedef struct tagHEADLESS_WINDOW_INFO {
-    RECT rcWindow;       // outer rectangle, screen coordinates
-    RECT rcClient;       // client rectangle, client coordinates
+    RECT rcWindow;  // outer rectangle, screen coordinates
+    RECT rcClient;  // client rectangle, client coordinates
     DWORD dwStyle;
     DWORD dwExStyle;
     BOOL bVisible;
     BOOL bTopmost;
-    char szTitle[256];   // ANSI (code page 936), NUL-terminated
+    char szTitle[256];  // ANSI (code page 936), NUL-terminated
     char szClass[256];
 } HEADLESS_WINDOW_INFO;
 BOOL HeadlessGetWindowInfo(HWND hwnd, HEADLESS_WINDOW_INFO *pInfo);
