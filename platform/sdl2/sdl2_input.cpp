@@ -60,8 +60,8 @@ bool OnWindowEvent(const SDL_WindowEvent &ev) {
     HWND hwnd = Sdl2WindowHandle(ev.windowID);
     if (!hwnd) return false;
     switch (ev.event) {
-    case SDL_WINDOWEVENT_CLOSE:  // the window manager's close command
-        return PostMessageA(hwnd, WM_CLOSE, 0, 0) != FALSE;
+    case SDL_WINDOWEVENT_CLOSE:  // the window manager's close, as the system menu's
+        return PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0) != FALSE;
     case SDL_WINDOWEVENT_EXPOSED: return InvalidateRect(hwnd, NULL, FALSE) != FALSE;
     default: return false;
     }

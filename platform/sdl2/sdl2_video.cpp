@@ -22,13 +22,32 @@ void SetHints(void) {
     SDL_SetHint(SDL_HINT_APP_NAME, "Pelluna");
 }
 
+bool Has(const char *pszName) {
+    const char *psz = SDL_getenv(pszName);
+    return psz && *psz;
+}
+
+// Unless the user names a driver, only drivers that can show a window are
+// tried, and only where their display can exist: SDL would otherwise settle
+// on its invisible offscreen driver, and libwayland complains on standard
+// error when it has no runtime directory to look in.
+bool ChooseDrivers(void) {
+    if (Has("SDL_VIDEODRIVER")) return true;
+    char szDrivers[64] = "";
+    if (Has("DISPLAY")) SDL_strlcat(szDrivers, "x11,", sizeof(szDrivers));
+    if (Has("WAYLAND_DISPLAY") || Has("XDG_RUNTIME_DIR"))
+        SDL_strlcat(szDrivers, "wayland,", sizeof(szDrivers));
+    SDL_strlcat(szDrivers, "KMSDRM", sizeof(szDrivers));
+    return SDL_SetHint(SDL_HINT_VIDEODRIVER, szDrivers) == SDL_TRUE;
+}
+
 }  // namespace
 
 void Sdl2EnsureVideo(void) {
     if (g_bVideo) return;
     SetHints();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        fprintf(stderr, "pelluna: no display to open a window on (%s)\n", SDL_GetError());
+    if (!ChooseDrivers() || SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "pelluna: no display to show the window on (%s)\n", SDL_GetError());
         exit(1);
     }
     // Keys arrive as key messages; SDL's text input (and its input method)

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# End-to-end runs of the native program: e2e.sh CASE, CASE one of window,
+# input, escape, wm-close, alt-f4, no-display.
+set -euo pipefail
+source "$(dirname "$0")/x11_session.sh"
+
+# On the 1024 x 768 screen the client area (the picture) is here.
+CX=353
+CY=273
+CW=320
+CH=224
+CLIENT="$CX $CY $CW $CH"
+
+case_window() {
+    session_start window
+    app_start
+    xprop -id "$WID" _NET_WM_STATE | grep -q '_NET_WM_STATE_ABOVE' ||
+        fail "not kept above: $(xprop -id "$WID" _NET_WM_STATE)"
+    local want got
+    want=$(printf 'Pelluna\xe7\x89\xb9\xe6\x95\x88' | od -An -tx1 | tr -s ' \n' ' ')
+    got=$(xprop -id "$WID" -notype -f _NET_WM_NAME 8x '=$0+\n' _NET_WM_NAME |
+        sed 's/^_NET_WM_NAME=//; s/0x//g; s/,//g' | tr -s ' \n' ' ')
+    [[ " ${got# }" == " ${want# }" ]] || fail "_NET_WM_NAME bytes '$got', expected '$want'"
+    # The frame's outermost ring is the stored picture, exactly; around it
+    # the one-pixel border is black.
+    poll 3000 ring_shown || fail "picture ring differs: $("$SCREEN_CHECK" ring \
+        "$WORK/screen.png" "$PICTURE" $CX $CY 2>&1)"
+    "$SCREEN_CHECK" frame "$WORK/screen.png" $CLIENT >/dev/null ||
+        fail "border not black: $("$SCREEN_CHECK" frame "$WORK/screen.png" $CLIENT)"
+}
+
+ring_shown() {
+    shot screen
+    "$SCREEN_CHECK" ring "$WORK/screen.png" "$PICTURE" $CX $CY >/dev/null 2>&1
+}
+
+# click BUTTON X Y, client coordinates. No --sync: it waits for a motion that
+# never comes when the pointer is there already, and the server keeps the
+# order of one client's requests anyway.
+click() { xdotool mousemove $((CX + $2)) $((CY + $3)) click "$1"; }
+
+# The storm changes most pixels of every part of the picture each frame.
+storm_seen() {
+    shot before
+    shot after
+    local -a n
+    read -r -a n <<<"$(changed before after $CLIENT 4)"
+    local min=${n[1]} cell
+    for cell in "${n[@]:1}"; do ((cell < min)) && min=$cell; done
+    ((n[0] >= CW * CH * 8 / 10 && min >= CW * CH / 32))
+}
+
+still() {
+    shot before
+    shot still
+    [[ $(changed before still $CLIENT) == 0 ]]
+}
+
+# Pixels near the click at client (80, 60) changed; far away nothing yet.
+click_seen() {
+    shot clicked
+    (($(changed still clicked $((CX + 50)) $((CY + 30)) 60 60) > 0))
+}
+
+case_input() {
+    session_start input
+    app_start
+    click 3 160 112
+    poll 3000 storm_seen || fail "no storm after the first right click: $(changed before after $CLIENT 4)"
+    click 3 160 112  # mover
+    click 3 160 112  # off
+    poll 30000 still || fail "the water never came to rest after the third right click"
+
+    local t0
+    xdotool mousemove $((CX + 80)) $((CY + 60))
+    t0=$(now_ms)
+    xdotool click 1
+    poll 500 click_seen || fail "no ripple near the left click within 0.5 s"
+    echo "left click seen after $(($(now_ms) - t0)) ms"
+    [[ $(changed still clicked $((CX + 220)) $((CY + 140)) 100 84) == 0 ]] ||
+        fail "pixels far from the click changed at once"
+    poll 30000 still || fail "the water never came to rest after the left click"
+
+    # Fourth right click: rain again, a few drops, nothing like the storm.
+    click 3 160 112
+    t0=$(now_ms)
+    local most=0 n
+    cp "$WORK/still.png" "$WORK/rain0.png"
+    while (($(now_ms) - t0 < 600)); do
+        shot rain1
+        n=$(changed rain0 rain1 $CLIENT)
+        ((n > most)) && most=$n
+        mv "$WORK/rain1.png" "$WORK/rain0.png"
+    done
+    echo "rain: at most $most pixels changed between screenshots in its first 0.6 s"
+    ((most < CW * CH / 10)) || fail "rain changed $most pixels between screenshots"
+    poll 5000 rain_falls || fail "no drop fell within 5 s after the fourth right click"
+    click 3 160 112
+    poll 3000 storm_seen || fail "no storm after the fifth right click"
+}
+
+rain_falls() {
+    shot rain1
+    (($(changed still rain1 $CLIENT) > 0))
+}
+
+# close_by KEYS: the program ends with code 0 after these keys.
+close_by() {
+    session_start "$1"
+    app_start
+    xdotool windowactivate --sync "$WID" key "$2"
+    app_wait_exit
+    [[ $APP_RC -eq 0 ]] || fail "exit code $APP_RC after $2"
+}
+
+# Without any display the program says so in one line and fails.
+case_no_display() {
+    WORK=$ARTIFACTS/no-display
+    rm -rf "$WORK"
+    mkdir -p "$WORK/runtime"
+    trap session_end EXIT
+    local how rc
+    for how in no-runtime-dir empty-runtime-dir; do
+        local -a env_args=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR)
+        [[ $how == empty-runtime-dir ]] && env_args+=("XDG_RUNTIME_DIR=$WORK/runtime")
+        rc=0
+        env "${env_args[@]}" timeout 10 "$PELLUNA" >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" || rc=$?
+        [[ $rc -ne 0 && $rc -ne 124 ]] || fail "$how: exit code $rc"
+        [[ $(wc -l <"$WORK/stderr.txt") -eq 1 && -s $WORK/stderr.txt ]] ||
+            fail "$how: standard error is not one line: $(cat "$WORK/stderr.txt")"
+        echo "$how: exit code $rc, '$(cat "$WORK/stderr.txt")'"
+    done
+}
+
+case ${1:-} in
+window) case_window ;;
+input) case_input ;;
+escape) close_by escape Escape ;;
+wm-close) close_by wm-close ctrl+alt+q ;;
+alt-f4) close_by alt-f4 alt+F4 ;;
+no-display) case_no_display ;;
+*) fail "unknown case '${1:-}'" ;;
+esac
