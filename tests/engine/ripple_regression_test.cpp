@@ -38,9 +38,14 @@ void Script(RIPPLE *r, int tick) {
     }
 }
 
-// Digests of every presented frame, ticks 0 (start-up) to nTicks.
-std::vector<uint64_t> RunScript(BOOL bWide, int nTicks) {
-    std::vector<uint64_t> digests;
+struct SCRIPT_RUN {
+    std::vector<uint64_t> digests;  // every presented frame, ticks 0 (start-up) to the end
+    std::vector<BYTE> last;         // the last frame, 24-bit rows of 960 bytes
+};
+
+SCRIPT_RUN RunScript(BOOL bWide, int nTicks) {
+    SCRIPT_RUN run;
+    std::vector<uint64_t> &digests = run.digests;
     RunOnFreshThread([&] {
         HeadlessReset(1024, 768);
         HeadlessSurface s(320, 224, bWide);
@@ -54,9 +59,17 @@ std::vector<uint64_t> RunScript(BOOL bWide, int nTicks) {
             for (int y = 0; y < 224; ++y) h = Fnv1a(h, &client[(size_t)(y * s.r.nStride)], 960);
             digests.push_back(h);
             Script(&s.r, tick);
+            if (tick == nTicks) run.last = client;
         }
     });
-    return digests;
+    return run;
+}
+
+// The frame as a binary PPM, for a person to look at.
+void SavePpm(const std::string &path, const std::vector<BYTE> &bgr) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n320 224\n255\n";
+    for (size_t i = 0; i + 2 < bgr.size(); i += 3) out << bgr[i + 2] << bgr[i + 1] << bgr[i];
 }
 
 std::string Hex(uint64_t v) {
@@ -65,7 +78,8 @@ std::string Hex(uint64_t v) {
     return buf;
 }
 
-void CheckAgainstGolden(const char *name, const std::vector<uint64_t> &digests) {
+void CheckAgainstGolden(const char *name, const SCRIPT_RUN &run) {
+    const std::vector<uint64_t> &digests = run.digests;
     uint64_t all = 1469598103934665603ull;
     for (uint64_t d : digests) all = Fnv1a(all, (const BYTE *)&d, sizeof d);
     const char *dir = getenv("PELLUNA_TEST_DATA");
@@ -81,8 +95,11 @@ void CheckAgainstGolden(const char *name, const std::vector<uint64_t> &digests) 
         std::string actual = std::string(name) + ".actual.txt";
         std::ofstream out(actual);
         for (size_t i = 0; i < digests.size(); ++i) out << i << " " << Hex(digests[i]) << "\n";
+        std::string frame = std::string(name) + ".actual-last-frame.ppm";
+        SavePpm(frame, run.last);
         ADD_FAILURE() << name << ": digest " << Hex(all) << ", expected " << expected << " (from "
-                      << golden << "); per-frame digests in " << actual;
+                      << golden << "); per-frame digests in " << actual << ", last frame in "
+                      << frame;
     }
 }
 
