@@ -20,6 +20,12 @@ void SetHints(void) {
     // Closing the window is a window message; no application-wide quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "Pelluna");
+    // A window this small is cheapest as a shared-memory image: an OpenGL
+    // context costs several times more where the driver renders on the
+    // processor (Xvfb, virtual machines, remote X) and gains nothing here.
+    // The environment variables of both hints still override this.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 bool Has(const char *pszName) {

@@ -78,9 +78,10 @@ x_answers() { running "$XVFB_PID" && xprop -root >/dev/null 2>&1; }
 display_known() { [[ $(wc -l <"$WORK/display") -ge 1 ]]; }
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
-# Starts the program and waits for its window to be mapped in its place.
+# app_start [WRAPPER...]: starts the program (under WRAPPER, if given) and
+# waits for its window to be mapped in its place.
 app_start() {
-    "$PELLUNA" >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
+    "$@" "$PELLUNA" >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
     APP_PID=$!
     poll 10000 app_window || fail "no window appeared"
     poll 5000 geometry_is "352 272 322 226" ||

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Processor use of the running program on a private Xvfb with openbox, the
+# 320 x 224 picture in rain: cpu.sh [SECONDS] (10 by default). Reports user +
+# system time over the measured seconds, from the kernel's per-process
+# counters, and over the whole run (start, measured seconds, Escape) from
+# /usr/bin/time. Goal: under 2 % of one core.
+# Needs PELLUNA and ARTIFACTS in the environment.
+set -euo pipefail
+source "$(dirname "$0")/../../tests/sdl2/x11_session.sh"
+SECONDS_MEASURED=${1:-10}
+
+# User + system clock ticks of a process so far.
+cpu_ticks() { awk '{sub(/^.*\) /, ""); print $12 + $13}' "/proc/$1/stat"; }
+
+session_start cpu
+app_start /usr/bin/time -f '%U %S %e' -o "$ARTIFACTS/cpu/time.txt"
+pid=$(xdotool getwindowpid "$WID")
+hz=$(getconf CLK_TCK)
+t0=$(now_ms)
+c0=$(cpu_ticks "$pid")
+sleep "$SECONDS_MEASURED"  # the measured interval itself, not a wait for readiness
+c1=$(cpu_ticks "$pid")
+t1=$(now_ms)
+xdotool windowactivate --sync "$WID" key Escape
+app_wait_exit
+[[ $APP_RC -eq 0 ]] || fail "exit code $APP_RC"
+
+read -r user sys elapsed <"$WORK/time.txt"
+awk -v c=$((c1 - c0)) -v hz="$hz" -v ms=$((t1 - t0)) -v u="$user" -v s="$sys" -v e="$elapsed" '
+BEGIN {
+    steady = 100 * c / hz / (ms / 1000)
+    whole = 100 * (u + s) / e
+    printf "steady: %.2f %% of one core (%d ticks of 1/%d s in %.2f s)\n", steady, c, hz, ms / 1000
+    printf "whole run: %.2f %% of one core (user %.2f s + system %.2f s in %.2f s)\n", whole, u, s, e
+    printf "goal under 2 %%: %s\n", steady < 2 ? "met" : "missed"
+}'
