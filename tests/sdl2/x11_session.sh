@@ -55,6 +55,9 @@ session_start() {
     openbox --config-file "$HERE/openbox-rc.xml" --sm-disable >"$WORK/openbox.log" 2>&1 &
     WM_PID=$!
     poll 10000 wm_running || fail "openbox did not start"
+    # A grey desktop, so that the window's black border stands out in
+    # screenshots (display reports failure even when it has set it).
+    display -window root -size 8x8 xc:'#808080' 2>/dev/null || true
 }
 
 # One try at a private X server. This Xvfb keeps no lock files, so two
