@@ -42,6 +42,8 @@ typedef struct tagRIPPLE {
     LONG vyMover;
     LONG nMoverTicks;  // ticks spent in mover mode over the record's life
     BITMAPINFO bmi;    // 24-bit top-down descriptor of pSrcBits / pDstBits
+    BYTE *pStillBits;  // private: the picture as still water shows it (ring as
+                       // is, inside smoothed), same layout; made once by init
 } RIPPLE;
 
 // Advances the water one step (both kernels); no-op while RF_ACTIVE is clear.

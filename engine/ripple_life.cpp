@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "ripple.h"
+#include "ripple_still.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void AllocateBuffers(RIPPLE *p) {
     if (p->pOldHeights) memset(p->pOldHeights, 0, cbMap);
     p->pSrcBits = (BYTE *)HeapAlloc(hHeap, 0, cbPixels);
     p->pDstBits = (BYTE *)HeapAlloc(hHeap, 0, cbPixels);
+    p->pStillBits = (BYTE *)HeapAlloc(hHeap, 0, cbPixels);
 }
 
 // Reads the picture twice: the untouched source and the first frame's base.
@@ -77,10 +79,11 @@ int RippleInit(RIPPLE *pRipple, HWND hwnd, HBITMAP hbmPicture, UINT uPeriod, BOO
     ReadPicture(pRipple, hdc, hbmPicture);
 
     if (!pRipple->hdcMem || !pRipple->pSrcBits || !pRipple->pDstBits || !pRipple->pCurHeights ||
-        !pRipple->pOldHeights) {
+        !pRipple->pOldHeights || !pRipple->pStillBits) {
         RippleFree(pRipple);
         return 1;
     }
+    RippleFillStill(pRipple);
     SetTimer(hwnd, (UINT_PTR)pRipple, uPeriod, RippleTimerProc);
     pRipple->dwFlags |= RF_ACTIVE | RF_RENDERED;
     RippleRender(pRipple);
@@ -100,9 +103,11 @@ void RippleFree(RIPPLE *pRipple) {
     FreeBlock(hHeap, pRipple->pDstBits);
     FreeBlock(hHeap, pRipple->pCurHeights);
     FreeBlock(hHeap, pRipple->pOldHeights);
+    FreeBlock(hHeap, pRipple->pStillBits);
     pRipple->pSrcBits = NULL;
     pRipple->pDstBits = NULL;
     pRipple->pCurHeights = NULL;
     pRipple->pOldHeights = NULL;
+    pRipple->pStillBits = NULL;
     KillTimer(pRipple->hwnd, (UINT_PTR)pRipple);
 }

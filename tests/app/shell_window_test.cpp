@@ -159,6 +159,7 @@ const BUILD_FAILURE kBuildFailures[] = {
     {"SecondHeapBlock", [] { HeadlessFailHeapAlloc(2); }},
     {"ThirdHeapBlock", [] { HeadlessFailHeapAlloc(3); }},
     {"FourthHeapBlock", [] { HeadlessFailHeapAlloc(4); }},
+    {"FifthHeapBlock", [] { HeadlessFailHeapAlloc(5); }},
     {"MemoryDC", [] { HeadlessFailCreateCompatibleDC(1); }},
 };
 

@@ -22,7 +22,7 @@ void PrintTo(const LiveCounts &c, std::ostream *os) {
 
 bool AllReleased(const RIPPLE &r) {
     return !r.hdcMem && !r.hbmFrame && !r.pSrcBits && !r.pDstBits && !r.pCurHeights &&
-           !r.pOldHeights;
+           !r.pOldHeights && !r.pStillBits;
 }
 
 class RippleLife : public ::testing::Test {
@@ -96,11 +96,8 @@ TEST_F(RippleLife, EveryFailureReleasesEverythingAndStartsNoTimer) {
     const struct {
         const char *what;
         unsigned nHeap, nDC;
-    } kCases[] = {{"current map", 1, 0},
-                  {"previous map", 2, 0},
-                  {"source pixels", 3, 0},
-                  {"frame pixels", 4, 0},
-                  {"memory DC", 0, 1}};
+    } kCases[] = {{"current map", 1, 0},  {"previous map", 2, 0}, {"source pixels", 3, 0},
+                  {"frame pixels", 4, 0}, {"still frame", 5, 0},  {"memory DC", 0, 1}};
     for (const auto &c : kCases) {
         HWND hwnd = MakeTestWindow(16, 16);
         TestPicture p = MakeTestPicture(16, 16);

@@ -11,6 +11,7 @@ namespace {
 void FillPicture(SurfaceFixture *f, uint32_t seed) {
     for (auto &b : f->src) b = (BYTE)TestRand(&seed);
     f->dst = f->src;  // the frame starts as a copy of the picture
+    f->PictureReady();
 }
 
 BYTE SmoothByte(SurfaceFixture *f, LONG x, LONG y, int k) {
@@ -39,6 +40,7 @@ TEST(RippleRender, WeightedMeanOfTheWorkedExample) {
     SurfaceFixture f(3, 3);
     memset(f.src.data(), 20, f.src.size());
     f.Src(1, 1)[0] = f.Src(1, 1)[1] = f.Src(1, 1)[2] = 100;
+    f.PictureReady();
     RippleRender(&f.r);
     EXPECT_EQ(f.Dst(1, 1)[0], 40);
     EXPECT_EQ(f.Dst(1, 1)[2], 40);
@@ -48,6 +50,7 @@ TEST(RippleRender, UniformPictureIsUnchangedByAnyHeights) {
     SurfaceFixture f(16, 12);
     memset(f.src.data(), 0x5A, f.src.size());
     f.dst = f.src;
+    f.PictureReady();
     uint32_t seed = 7;
     for (auto &v : f.cur) v = (LONG)(TestRand(&seed) % 41) - 20;
     RippleRender(&f.r);

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "ripple.h"
+#include "ripple_still.h"
 
 struct SurfaceFixture {
     std::vector<LONG> cur, old;
-    std::vector<BYTE> src, dst;
+    std::vector<BYTE> src, dst, still;
     RIPPLE r = {};
 
     SurfaceFixture(LONG w, LONG h, DWORD dwFlags = RF_ACTIVE) {
@@ -22,10 +23,12 @@ struct SurfaceFixture {
         r.nStride = (w * 3 + 3) & ~3;
         src.assign((size_t)(r.nStride * h), 0);
         dst.assign((size_t)(r.nStride * h), 0);
+        still.assign((size_t)(r.nStride * h), 0);
         r.pCurHeights = cur.data();
         r.pOldHeights = old.data();
         r.pSrcBits = src.data();
         r.pDstBits = dst.data();
+        r.pStillBits = still.data();
         r.dwFlags = dwFlags;
     }
     // Current and previous heights as the record now sees them.
@@ -33,6 +36,8 @@ struct SurfaceFixture {
     LONG &Old(LONG x, LONG y) { return r.pOldHeights[y * r.nWidth + x]; }
     BYTE *Src(LONG x, LONG y) { return &src[(size_t)(y * r.nStride + 3 * x)]; }
     BYTE *Dst(LONG x, LONG y) { return &dst[(size_t)(y * r.nStride + 3 * x)]; }
+    // Call once the picture in src is final, as the surface's init does.
+    void PictureReady() { RippleFillStill(&r); }
     std::vector<LONG> CurMap() const {
         return std::vector<LONG>(r.pCurHeights, r.pCurHeights + r.nWidth * r.nHeight);
     }

@@ -1,0 +1,13 @@
+// The still frame: what every pixel shows when its sample lands on picture
+// pixel (x, y). The picture never changes, so this is computed once and the
+// render only looks samples up in it.
+#ifndef PELLUNA_ENGINE_RIPPLE_STILL_H
+#define PELLUNA_ENGINE_RIPPLE_STILL_H
+
+#include "ripple.h"
+
+// Fills pStillBits from pSrcBits: the outermost ring copied, every inner
+// pixel the 4-3-3-3-3 weighted mean of its neighbourhood.
+void RippleFillStill(RIPPLE *pRipple);
+
+#endif  // PELLUNA_ENGINE_RIPPLE_STILL_H
