@@ -6,14 +6,14 @@
 # /usr/bin/time. Goal: under 2 % of one core.
 # Needs PELLUNA and ARTIFACTS in the environment.
 set -euo pipefail
-source "$(dirname "$0")/../../tests/sdl2/x11_session.sh"
+source "$(dirname "$0")/../../tests/e2e/x11_session.sh"
 SECONDS_MEASURED=${1:-10}
 
 # User + system clock ticks of a process so far.
 cpu_ticks() { awk '{sub(/^.*\) /, ""); print $12 + $13}' "/proc/$1/stat"; }
 
 session_start cpu
-app_start /usr/bin/time -f '%U %S %e' -o "$ARTIFACTS/cpu/time.txt"
+app_start /usr/bin/time -f '%U %S %e' -o "$WORK/time.txt" "$PELLUNA"
 pid=$(xdotool getwindowpid "$WID")
 hz=$(getconf CLK_TCK)
 t0=$(now_ms)
@@ -21,9 +21,8 @@ c0=$(cpu_ticks "$pid")
 sleep "$SECONDS_MEASURED"  # the measured interval itself, not a wait for readiness
 c1=$(cpu_ticks "$pid")
 t1=$(now_ms)
-xdotool windowactivate --sync "$WID" key Escape
-app_wait_exit
-[[ $APP_RC -eq 0 ]] || fail "exit code $APP_RC"
+app_keys Escape
+app_exits Escape
 
 read -r user sys elapsed <"$WORK/time.txt"
 awk -v c=$((c1 - c0)) -v hz="$hz" -v ms=$((t1 - t0)) -v u="$user" -v s="$sys" -v e="$elapsed" '

@@ -1,37 +1,25 @@
 #!/usr/bin/env bash
 # End-to-end runs of the native program: e2e.sh CASE, CASE one of window,
-# input, escape, wm-close, alt-f4, no-display.
+# input, escape, wm-close, alt-f4, no-display. Expects PELLUNA, IMAGE_CHECK,
+# PICTURE and ARTIFACTS in the environment.
 set -euo pipefail
-source "$(dirname "$0")/x11_session.sh"
+source "$(dirname "$0")/../e2e/x11_session.sh"
 
-# On the 1024 x 768 screen the client area (the picture) is here.
-CX=353
-CY=273
-CW=320
-CH=224
-CLIENT="$CX $CY $CW $CH"
+# The program, its window in place.
+pelluna_start() {
+    app_start "$PELLUNA"
+    check_placement
+}
 
 case_window() {
     session_start window
-    app_start
-    xprop -id "$WID" _NET_WM_STATE | grep -q '_NET_WM_STATE_ABOVE' ||
-        fail "not kept above: $(xprop -id "$WID" _NET_WM_STATE)"
-    local want got
-    want=$(printf 'Pelluna\xe7\x89\xb9\xe6\x95\x88' | od -An -tx1 | tr -s ' \n' ' ')
-    got=$(xprop -id "$WID" -notype -f _NET_WM_NAME 8x '=$0+\n' _NET_WM_NAME |
-        sed 's/^_NET_WM_NAME=//; s/0x//g; s/,//g' | tr -s ' \n' ' ')
-    [[ " ${got# }" == " ${want# }" ]] || fail "_NET_WM_NAME bytes '$got', expected '$want'"
-    # The frame's outermost ring is the stored picture, exactly; around it
-    # the one-pixel border is black.
-    poll 3000 ring_shown || fail "picture ring differs: $("$SCREEN_CHECK" ring \
-        "$WORK/screen.png" "$PICTURE" $CX $CY 2>&1)"
-    "$SCREEN_CHECK" frame "$WORK/screen.png" $CLIENT >/dev/null ||
-        fail "border not black: $("$SCREEN_CHECK" frame "$WORK/screen.png" $CLIENT)"
-}
-
-ring_shown() {
-    shot screen
-    "$SCREEN_CHECK" ring "$WORK/screen.png" "$PICTURE" $CX $CY >/dev/null 2>&1
+    pelluna_start
+    check_topmost
+    check_title
+    # Around the picture's ring the one-pixel border is black.
+    check_ring 3000
+    "$IMAGE_CHECK" frame "$WORK/screen.png" $CLIENT >/dev/null 2>&1 ||
+        fail "border not black: $("$IMAGE_CHECK" frame "$WORK/screen.png" $CLIENT 2>&1)"
 }
 
 # click BUTTON X Y, client coordinates. No --sync: it waits for a motion that
@@ -64,7 +52,7 @@ click_seen() {
 
 case_input() {
     session_start input
-    app_start
+    pelluna_start
     click 3 160 112
     poll 3000 storm_seen || fail "no storm after the first right click: $(changed before after $CLIENT 4)"
     click 3 160 112  # mover
@@ -104,13 +92,12 @@ rain_falls() {
     (($(changed still rain1 $CLIENT) > 0))
 }
 
-# close_by KEYS: the program ends with code 0 after these keys.
+# close_by NAME KEYS: the program ends with code 0 after these keys.
 close_by() {
     session_start "$1"
-    app_start
-    xdotool windowactivate --sync "$WID" key "$2"
-    app_wait_exit
-    [[ $APP_RC -eq 0 ]] || fail "exit code $APP_RC after $2"
+    pelluna_start
+    app_keys "$2"
+    app_exits "$2"
 }
 
 # Without any display the program says so in one line and fails.
@@ -136,7 +123,7 @@ case ${1:-} in
 window) case_window ;;
 input) case_input ;;
 escape) close_by escape Escape ;;
-wm-close) close_by wm-close ctrl+alt+q ;;
+wm-close) close_by wm-close ctrl+alt+q ;;  # the window manager's Close
 alt-f4) close_by alt-f4 alt+F4 ;;
 no-display) case_no_display ;;
 *) fail "unknown case '${1:-}'" ;;
