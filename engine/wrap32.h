@@ -8,6 +8,7 @@
 #include "win32.h"
 
 static_assert(sizeof(LONG) == 4, "heights are 32-bit");
+static_assert((-1 >> 1) == -1 && (-33 >> 5) == -2, "right shifts of negatives are arithmetic");
 
 // The bits of v as unsigned.
 static inline uint32_t U32(LONG v) { return (uint32_t)v; }

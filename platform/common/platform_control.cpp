@@ -39,3 +39,15 @@ const char *PlatformWindowClassName(HWND hwnd) {
     const WINDOW_REC *pw = FindWindowRec(hwnd);
     return pw != NULL ? pw->strClass.c_str() : NULL;
 }
+
+UINT PlatformWindowClassStyle(HWND hwnd) {
+    const WINDOW_CLASS_REC *pc = FindClass(PlatformWindowClassName(hwnd));
+    return pc != NULL ? pc->style : 0;
+}
+
+UINT PlatformTimerPeriod(HWND hwnd, UINT_PTR id) {
+    for (const TIMER_REC &t : Platform().timers) {
+        if (t.hwnd == hwnd && t.id == id) return t.uPeriod;
+    }
+    return 0;
+}

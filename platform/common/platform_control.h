@@ -41,4 +41,10 @@ HWND PlatformLastWindow(void);
 // The class name hwnd was created with, or NULL.
 const char *PlatformWindowClassName(HWND hwnd);
 
+// The style bits (CS_*) of hwnd's class, 0 for a bad window.
+UINT PlatformWindowClassStyle(HWND hwnd);
+
+// The period in milliseconds of timer id on hwnd, 0 if there is none.
+UINT PlatformTimerPeriod(HWND hwnd, UINT_PTR id);
+
 #endif  // PELLUNA_PLATFORM_CONTROL_H

@@ -89,6 +89,8 @@ unsigned HeadlessLiveGdiObjects(void) { return PlatformLiveGdiObjects(); }
 unsigned HeadlessLiveHeapBlocks(void) { return PlatformLiveHeapBlocks(); }
 unsigned HeadlessLiveTimers(void) { return PlatformLiveTimers(); }
 
+UINT HeadlessTimerPeriod(HWND hwnd, UINT_PTR id) { return PlatformTimerPeriod(hwnd, id); }
+
 HWND HeadlessLastWindow(void) { return PlatformLastWindow(); }
 
 BOOL HeadlessGetWindowInfo(HWND hwnd, HEADLESS_WINDOW_INFO *pInfo) {
@@ -99,6 +101,7 @@ BOOL HeadlessGetWindowInfo(HWND hwnd, HEADLESS_WINDOW_INFO *pInfo) {
     pInfo->rcClient = RECT{0, 0, pst->cxClient, pst->cyClient};
     pInfo->dwStyle = pst->dwStyle;
     pInfo->dwExStyle = pst->dwExStyle;
+    pInfo->uClassStyle = PlatformWindowClassStyle(hwnd);
     pInfo->bVisible = pst->bVisible;
     pInfo->bTopmost = pst->bTopmost;
     snprintf(pInfo->szTitle, sizeof(pInfo->szTitle), "%s", pst->pszTitle);

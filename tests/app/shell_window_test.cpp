@@ -31,7 +31,11 @@ TEST_P(ShellPlacement, CentredTopmostVisibleAndSizedToThePicture) {
     run.cyScreen = c.cyScreen;
     HEADLESS_WINDOW_INFO info = {};
     BOOL bGotInfo = FALSE;
-    run.steps = {[&](HWND hwnd) { bGotInfo = HeadlessGetWindowInfo(hwnd, &info); },
+    UINT uPeriod = 0;
+    run.steps = {[&](HWND hwnd) {
+                     bGotInfo = HeadlessGetWindowInfo(hwnd, &info);
+                     uPeriod = HeadlessTimerPeriod(hwnd, (UINT_PTR)&g_Ripple);
+                 },
                  PressKey(VK_ESCAPE)};
     RunShell(&run);
 
@@ -49,6 +53,9 @@ TEST_P(ShellPlacement, CentredTopmostVisibleAndSizedToThePicture) {
     EXPECT_EQ(info.dwStyle & WS_POPUPWINDOW, (DWORD)WS_POPUPWINDOW);
     EXPECT_STREQ(info.szTitle, kTitle);
     EXPECT_STREQ(info.szClass, "Pelluna");
+    // Redrawn when resized; no CS_DBLCLKS, so a double click is two presses.
+    EXPECT_EQ(info.uClassStyle, (UINT)(CS_HREDRAW | CS_VREDRAW));
+    EXPECT_EQ(uPeriod, 30u);
     EXPECT_EQ(run.nExitCode, 0);
 }
 

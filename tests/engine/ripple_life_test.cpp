@@ -66,6 +66,7 @@ TEST_F(RippleLife, FreshSurfaceHoldsPictureFirstFrameAndATimer) {
     const RIPPLE &r = s.r;
     EXPECT_EQ(r.dwFlags, RF_ACTIVE | RF_RENDERED);
     EXPECT_EQ(HeadlessLiveTimers(), 1u);
+    EXPECT_EQ(HeadlessTimerPeriod(s.hwnd, (UINT_PTR)&s.r), 30u);  // the record is the id
     for (int i = 0; i < 35; ++i) EXPECT_EQ(r.pCurHeights[i] | r.pOldHeights[i], 0);
     EXPECT_EQ(r.bmi.bmiHeader.biSize, 40u);
     EXPECT_EQ(r.bmi.bmiHeader.biWidth, 7);
@@ -116,6 +117,33 @@ TEST_F(RippleLife, EveryFailureReleasesEverythingAndStartsNoTimer) {
         DeleteObject(hbm);
         DestroyWindow(hwnd);
     }
+}
+
+TEST_F(RippleLife, TimerRunsAtThePeriodGiven) {
+    HWND hwnd = MakeTestWindow(8, 8);
+    TestPicture p = MakeTestPicture(8, 8);
+    HBITMAP hbm = HeadlessMakeBitmap(8, 8, p.bgr.data(), p.stride);
+    RIPPLE r = {};
+    ASSERT_EQ(RippleInit(&r, hwnd, hbm, 45, FALSE), 0);
+    EXPECT_EQ(HeadlessTimerPeriod(hwnd, (UINT_PTR)&r), 45u);
+    RippleFree(&r);
+    EXPECT_EQ(HeadlessTimerPeriod(hwnd, (UINT_PTR)&r), 0u);
+    DeleteObject(hbm);
+    DestroyWindow(hwnd);
+}
+
+// The picture's memory DC is taken for a moment and its failure ignored: the
+// pixels read are then undefined, but the surface runs and leaks nothing.
+TEST_F(RippleLife, FailedPictureDcStillBuildsARunningSurface) {
+    LiveCounts before = Live();
+    HeadlessFailCreateCompatibleDC(2);
+    {
+        HeadlessSurface s(8, 8);
+        EXPECT_EQ(s.nInit, 0);
+        EXPECT_EQ(HeadlessLiveTimers(), 1u);
+        EXPECT_TRUE(HeadlessRunTicks(2));
+    }
+    EXPECT_EQ(Live(), before);
 }
 
 TEST_F(RippleLife, FreeReleasesOnceAndIsSafeToRepeat) {

@@ -62,12 +62,14 @@ TEST(RippleRender, HeightDifferencesAreSampleOffsets) {
     FillPicture(&f, 3);
     f.Cur(2, 3) = 1;  // pixel (3, 3) samples column 4; pixel (1, 3) column 0
     f.Cur(6, 4) = 7;  // pixel (5, 4) samples column 5 - 7 = -2: keeps its colour
+    f.Cur(5, 1) = 1;  // pixel (5, 2) samples row 3
     memset(f.Dst(5, 4), 0xEE, 3);
     RippleRender(&f.r);
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(f.Dst(3, 3)[k], SmoothByte(&f, 4, 3, k));
         EXPECT_EQ(f.Dst(1, 3)[k], f.Src(0, 3)[k]);  // on the border: copied
         EXPECT_EQ(f.Dst(5, 4)[k], 0xEE);
+        EXPECT_EQ(f.Dst(5, 2)[k], SmoothByte(&f, 5, 3, k));
     }
 }
 

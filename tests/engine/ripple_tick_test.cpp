@@ -114,12 +114,20 @@ TEST_F(RippleTick, DrawsPerTickFollowTheBounds) {
     const struct {
         int mode, rate, size, strength, draws;
     } kCases[] = {
-        {AUTO_STORM, 250, 6, 12, 1000}, {AUTO_STORM, 10, 0, 12, 30},
-        {AUTO_STORM, 10, 1, 12, 40},    {AUTO_STORM, 10, 0, 0, 20},
-        {AUTO_STORM, 0, 6, 12, 0},      {AUTO_STORM, -3, 6, 12, 0},
-        {AUTO_RAIN, 0, 6, 500, 4},      {AUTO_RAIN, 0, 0, 1, 3},
-        {AUTO_RAIN, 1, 6, 500, 5},      {7, 1, 1, 1, 0},
+        {AUTO_STORM, 250, 6, 12, 1000},
+        {AUTO_STORM, 10, 0, 12, 30},
+        {AUTO_STORM, 10, 1, 12, 40},
+        {AUTO_STORM, 10, 0, 0, 20},
+        {AUTO_STORM, 0, 6, 12, 0},
+        {AUTO_STORM, -3, 6, 12, 0},
+        {AUTO_RAIN, 0, 6, 500, 4},
+        {AUTO_RAIN, 0, 0, 1, 3},
+        {AUTO_RAIN, 1, 6, 500, 5},
+        {7, 1, 1, 1, 0},
         {AUTO_OFF, 0, 0, 0, 0},
+        // A negative rate is a large unsigned bound: one draw, no drop.
+        {AUTO_RAIN, -1, 6, 500, 1},
+        {AUTO_RAIN, 40000, 6, 500, 1},
     };
     for (const auto &c : kCases) {
         EXPECT_EQ(DrawsPerTick(c.mode, c.rate, c.size, c.strength), c.draws)
@@ -137,6 +145,36 @@ TEST_F(RippleTick, RainWithZeroBoundsDropsSizeZeroStrengthFifty) {
         lcg.Skip(2);  // the first tick's x and y
         UINT x = lcg.Next(63), y = lcg.Next(47);
         EXPECT_EQ(s.Cur((int)x, (int)y), 50);
+    });
+}
+
+TEST_F(RippleTick, StormDrawsPositionSizeStrengthInThatOrder) {
+    RunOnFreshThread([] {
+        HeadlessSurface s(64, 48);
+        RippleSetAuto(&s.r, AUTO_STORM, 1, 6, 12);
+        ASSERT_TRUE(HeadlessRunTicks(1));
+        Lcg lcg;
+        UINT x = lcg.Next(63), y = lcg.Next(47), uSize = lcg.Next(6), uStrength = lcg.Next(12);
+        ASSERT_NE(uStrength, 0u);
+        EXPECT_EQ(s.Cur((int)x, (int)y), (LONG)uStrength);  // no 50 added in a storm
+        int r = (int)uSize >> 1, n = 0, expected = 0;
+        for (int j = -r; j <= r; ++j) {
+            for (int i = -r; i <= r; ++i) expected += i * i + j * j <= r * r;
+        }
+        for (LONG i = 0; i < 64 * 48; ++i) n += s.r.pCurHeights[i] == (LONG)uStrength;
+        EXPECT_EQ(n, expected);
+    });
+}
+
+TEST_F(RippleTick, MoverStartsWhereTheGeneratorSaysXFirst) {
+    RunOnFreshThread([] {
+        HeadlessSurface s(320, 224);
+        RippleSetAuto(&s.r, AUTO_MOVER, 4, 2, 180);
+        Lcg lcg;
+        EXPECT_EQ(s.r.xMover, (LONG)lcg.Next(319));
+        EXPECT_EQ(s.r.yMover, (LONG)lcg.Next(223));
+        EXPECT_EQ(s.r.vxMover, 4);
+        EXPECT_EQ(s.r.vyMover, 4);
     });
 }
 

@@ -56,6 +56,9 @@ unsigned HeadlessLiveGdiObjects(void);
 unsigned HeadlessLiveHeapBlocks(void);
 unsigned HeadlessLiveTimers(void);
 
+// The period in milliseconds of timer id on hwnd, 0 if there is none.
+UINT HeadlessTimerPeriod(HWND hwnd, UINT_PTR id);
+
 // The most recently created window that still exists, or NULL.
 HWND HeadlessLastWindow(void);
 
@@ -65,6 +68,7 @@ typedef struct tagHEADLESS_WINDOW_INFO {
     RECT rcClient;  // client rectangle, client coordinates
     DWORD dwStyle;
     DWORD dwExStyle;
+    UINT uClassStyle;  // CS_* of the window's class
     BOOL bVisible;
     BOOL bTopmost;
     char szTitle[256];  // ANSI (code page 936), NUL-terminated
