@@ -59,7 +59,11 @@ void Sdl2EnsureVideo(void) {
     // Keys arrive as key messages; SDL's text input (and its input method)
     // is not used.
     SDL_StopTextInput();
-    atexit(SDL_Quit);
+    // No SDL_Quit at exit: the windows are gone by then, and closing SDL's
+    // second X connection (the one it wakes its own waits through) can read
+    // back a BadWindow error for a wake-up sent to a window destroyed on the
+    // main connection, which Xlib's default handler turns into exit code 1.
+    // The process ends right after; the system closes both connections.
     g_bVideo = true;
 }
 
