@@ -8,8 +8,8 @@ namespace {
 
 // Texts in code page 936 for the ANSI functions.
 const char kClassName[] = "Pelluna";
-const char kTitle[] = "Pelluna\xCC\xD8\xD0\xA7";                    // "Pelluna" + te xiao
-const char kCaption[] = "Pelluna\xCC\xD8\xD0\xA7\xD1\xDD\xCA\xBE";  // + yan shi
+const char kTitle[] = "Pelluna\xCC\xD8\xD0\xA7";                    // "Pelluna特效"
+const char kCaption[] = "Pelluna\xCC\xD8\xD0\xA7\xD1\xDD\xCA\xBE";  // "Pelluna特效演示"
 const char kRegisterFailed[] = "RegisterClass function failed!";
 
 const UINT kPeriodMs = 30;
