@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame_change.h"
 #include "image_write.h"
 
 struct GifWriter {
@@ -22,11 +23,6 @@ struct GifWriter {
 };
 
 namespace {
-
-// A rectangle of the canvas, right and bottom exclusive.
-struct Rect {
-    int left, top, right, bottom;
-};
 
 int WriteBytes(GifFileType *pGif, const GifByteType *pData, int nSize) {
     GifWriter *pWriter = static_cast<GifWriter *>(pGif->UserData);
@@ -69,29 +65,7 @@ bool PutControl(GifWriter *pWriter, int nDelayCs, int nTransparent) {
            GIF_OK;
 }
 
-// The smallest rectangle holding every pixel that differs from the last
-// frame (the whole canvas for the first); empty when nothing changed.
-Rect ChangedRect(const GifWriter *pWriter, const uint8_t *pRgb) {
-    Rect rect = {0, 0, pWriter->nWidth, pWriter->nHeight};
-    if (pWriter->previous.empty()) return rect;
-    rect = {pWriter->nWidth, pWriter->nHeight, 0, 0};
-    size_t nRow = (size_t)pWriter->nWidth * 3;
-    for (int y = 0; y < pWriter->nHeight; ++y) {
-        const uint8_t *pNew = pRgb + (size_t)y * nRow;
-        const uint8_t *pOld = pWriter->previous.data() + (size_t)y * nRow;
-        if (std::memcmp(pNew, pOld, nRow) == 0) continue;
-        int x0 = 0, x1 = pWriter->nWidth;
-        while (std::memcmp(pNew + 3 * x0, pOld + 3 * x0, 3) == 0) ++x0;
-        while (std::memcmp(pNew + 3 * (x1 - 1), pOld + 3 * (x1 - 1), 3) == 0) --x1;
-        if (x0 < rect.left) rect.left = x0;
-        if (x1 > rect.right) rect.right = x1;
-        if (y < rect.top) rect.top = y;
-        rect.bottom = y + 1;
-    }
-    return rect;
-}
-
-void SplitPlanes(GifWriter *pWriter, const uint8_t *pRgb, const Rect &rect) {
+void SplitPlanes(GifWriter *pWriter, const uint8_t *pRgb, const FrameRect &rect) {
     size_t i = 0;
     for (int y = rect.top; y < rect.bottom; ++y) {
         const uint8_t *p = pRgb + ((size_t)y * (size_t)pWriter->nWidth + rect.left) * 3;
@@ -103,7 +77,7 @@ void SplitPlanes(GifWriter *pWriter, const uint8_t *pRgb, const Rect &rect) {
     }
 }
 
-bool PutPixels(GifWriter *pWriter, const Rect &rect, const GifColorType *pColors) {
+bool PutPixels(GifWriter *pWriter, const FrameRect &rect, const GifColorType *pColors) {
     ColorMapObject *pMap = GifMakeMapObject(256, pColors);
     if (pMap == nullptr) return false;
     int w = rect.right - rect.left;
@@ -159,9 +133,10 @@ GifWriter *GifBegin(FILE *pFile, int w, int h, std::string *pError) {
 }
 
 bool GifAddFrame(GifWriter *pWriter, const RgbImage &image, int nDelayCs, std::string *pError) {
-    Rect rect = ChangedRect(pWriter, image.pRgb);
+    const uint8_t *pPrevious = pWriter->previous.empty() ? nullptr : pWriter->previous.data();
+    FrameRect rect = ChangedRect(pPrevious, image.pRgb, pWriter->nWidth, pWriter->nHeight);
     bool bOk;
-    if (rect.left >= rect.right) {
+    if (rect.Empty()) {
         bOk = PutUnchangedFrame(pWriter, nDelayCs);
     } else {
         SplitPlanes(pWriter, image.pRgb, rect);

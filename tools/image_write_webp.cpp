@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame_change.h"
 #include "image_write.h"
 
 struct WebpWriter {
@@ -22,58 +23,44 @@ struct WebpWriter {
 
 namespace {
 
-struct CHANGE_RECT {
-    int x, y, w, h;
-};
-
-// Bounding box of the pixels that differ, with an even origin as WebP
-// frames need; an unchanged frame gets one pixel at the origin.
-CHANGE_RECT ChangedRect(const WebpWriter *p, const uint8_t *pRgb) {
-    if (p->previous.empty()) return {0, 0, p->nWidth, p->nHeight};
-    int x0 = p->nWidth, y0 = p->nHeight, x1 = -1, y1 = -1;
-    for (int y = 0; y < p->nHeight; ++y) {
-        const uint8_t *a = &p->previous[(size_t)y * p->nWidth * 3];
-        const uint8_t *b = pRgb + (size_t)y * p->nWidth * 3;
-        for (int x = 0; x < p->nWidth; ++x) {
-            if (std::memcmp(a + 3 * x, b + 3 * x, 3) == 0) continue;
-            if (x < x0) x0 = x;
-            if (x > x1) x1 = x;
-            if (y < y0) y0 = y;
-            y1 = y;
-        }
-    }
-    if (x1 < 0) return {0, 0, 1, 1};
-    x0 &= ~1;
-    y0 &= ~1;
-    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+// The changed rectangle with an even origin, as WebP frames need; an
+// unchanged frame gets one pixel at the origin.
+FrameRect FrameArea(const WebpWriter *p, const uint8_t *pRgb) {
+    const uint8_t *pPrevious = p->previous.empty() ? nullptr : p->previous.data();
+    FrameRect rc = ChangedRect(pPrevious, pRgb, p->nWidth, p->nHeight);
+    if (rc.Empty()) return {0, 0, 1, 1};
+    rc.left &= ~1;
+    rc.top &= ~1;
+    return rc;
 }
 
 // The rectangle as RGBA: pixels that did not change are transparent, so the
 // frame blends over the canvas and compresses to little more than the change.
-bool Encode(WebpWriter *p, const uint8_t *pRgb, CHANGE_RECT rc, std::string *pError) {
-    std::vector<uint8_t> rgba((size_t)rc.w * rc.h * 4, 0);
-    for (int y = 0; y < rc.h; ++y) {
-        size_t iRow = ((size_t)(rc.y + y) * p->nWidth + rc.x) * 3;
-        for (int x = 0; x < rc.w; ++x) {
+bool Encode(WebpWriter *p, const uint8_t *pRgb, const FrameRect &rc, std::string *pError) {
+    const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+    std::vector<uint8_t> rgba((size_t)cx * cy * 4, 0);
+    for (int y = 0; y < cy; ++y) {
+        size_t iRow = ((size_t)(rc.top + y) * p->nWidth + rc.left) * 3;
+        for (int x = 0; x < cx; ++x) {
             const uint8_t *pNew = pRgb + iRow + 3 * x;
             bool bSame =
                 !p->previous.empty() && std::memcmp(&p->previous[iRow + 3 * x], pNew, 3) == 0;
             if (bSame) continue;
-            uint8_t *pOut = &rgba[((size_t)y * rc.w + x) * 4];
+            uint8_t *pOut = &rgba[((size_t)y * cx + x) * 4];
             std::memcpy(pOut, pNew, 3);
             pOut[3] = 255;
         }
     }
     uint8_t *pOut = nullptr;
-    size_t cb = WebPEncodeLosslessRGBA(rgba.data(), rc.w, rc.h, rc.w * 4, &pOut);
+    size_t cb = WebPEncodeLosslessRGBA(rgba.data(), cx, cy, cx * 4, &pOut);
     if (cb == 0) {
         *pError = "WebP encoding failed";
         return false;
     }
     p->pending.assign(pOut, pOut + cb);
     WebPFree(pOut);
-    p->xPending = rc.x;
-    p->yPending = rc.y;
+    p->xPending = rc.left;
+    p->yPending = rc.top;
     return true;
 }
 
@@ -116,7 +103,7 @@ WebpWriter *WebpBegin(int w, int h, std::string *pError) {
 
 bool WebpAddFrame(WebpWriter *p, const RgbImage &image, int nStartMs, std::string *pError) {
     if (!PushPending(p, nStartMs, pError)) return false;
-    if (!Encode(p, image.pRgb, ChangedRect(p, image.pRgb), pError)) return false;
+    if (!Encode(p, image.pRgb, FrameArea(p, image.pRgb), pError)) return false;
     p->previous.assign(image.pRgb, image.pRgb + (size_t)p->nWidth * p->nHeight * 3);
     p->nPendingStartMs = nStartMs;
     p->bHavePending = true;
