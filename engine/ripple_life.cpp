@@ -7,14 +7,13 @@
 
 namespace {
 
-// Refuses pictures whose buffers could not be addressed: keeps every size
-// and index computation below free of overflow, on 32-bit hosts too.
+// Refuses pictures whose buffers could not be addressed: every size and
+// index stays below 2^31, so nothing overflows, on 32-bit hosts too. The
+// stride is checked first so that the products below fit in 64 bits.
 bool SizesFit(LONG w, LONG h) {
     const int64_t kMax = INT32_MAX;
     int64_t stride = ((int64_t)w * 3 + 3) & ~(int64_t)3;
-    if (stride > kMax) return false;
-    if (stride * h > kMax || (int64_t)w * h * 4 > kMax) return false;
-    return (uint64_t)stride * (uint64_t)h <= SIZE_MAX && (uint64_t)w * (uint64_t)h * 4 <= SIZE_MAX;
+    return stride <= kMax && stride * h <= kMax && (int64_t)w * h * 4 <= kMax;
 }
 
 void FillDescriptor(RIPPLE *p) {

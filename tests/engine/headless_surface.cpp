@@ -30,8 +30,7 @@ HWND MakeTestWindow(int cx, int cy) {
                            cx + 2, cy + 2, NULL, NULL, GetModuleHandleA(NULL), NULL);
 }
 
-std::vector<BYTE> ReadClient(HWND hwnd, int cx, int cy, int nStride) {
-    (void)cx;
+std::vector<BYTE> ReadClient(HWND hwnd, int cy, int nStride) {
     std::vector<BYTE> out((size_t)(nStride * cy), 0);
     HeadlessReadClient(hwnd, out.data(), nStride);
     return out;

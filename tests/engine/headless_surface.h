@@ -24,8 +24,8 @@ TestPicture MakeTestPicture(int w, int h, uint32_t seed = 1);
 // Creates a bordered popup window whose client area is cx x cy.
 HWND MakeTestWindow(int cx, int cy);
 
-// The client pixels of hwnd as 24-bit rows, nStride bytes each.
-std::vector<BYTE> ReadClient(HWND hwnd, int cx, int cy, int nStride);
+// The client pixels of hwnd (cy rows) as 24-bit rows, nStride bytes each.
+std::vector<BYTE> ReadClient(HWND hwnd, int cy, int nStride);
 
 // Runs fn on a new thread, so the engine's per-thread generator starts at 1.
 void RunOnFreshThread(const std::function<void()> &fn);

@@ -72,7 +72,7 @@ TEST_F(RippleLife, FreshSurfaceHoldsPictureFirstFrameAndATimer) {
     EXPECT_EQ(r.bmi.bmiHeader.biWidth, 7);
     EXPECT_EQ(r.bmi.bmiHeader.biHeight, -5);
     EXPECT_EQ(r.bmi.bmiHeader.biBitCount, 24);
-    std::vector<BYTE> client = ReadClient(s.hwnd, 7, 5, r.nStride);
+    std::vector<BYTE> client = ReadClient(s.hwnd, 5, r.nStride);
     for (int y = 0; y < 5; ++y) {
         EXPECT_EQ(memcmp(r.pSrcBits + y * r.nStride, s.picture.At(0, y), 21), 0) << "row " << y;
         EXPECT_EQ(memcmp(client.data() + y * r.nStride, r.pDstBits + y * r.nStride, 21), 0);
@@ -166,16 +166,16 @@ TEST_F(RippleLife, FreeReleasesOnceAndIsSafeToRepeat) {
 TEST_F(RippleLife, UnforcedPresentNeedsARenderedFrame) {
     HeadlessSurface s(8, 6);
     ASSERT_EQ(s.nInit, 0);
-    std::vector<BYTE> shown = ReadClient(s.hwnd, 8, 6, s.r.nStride);
+    std::vector<BYTE> shown = ReadClient(s.hwnd, 6, s.r.nStride);
     // A new frame in the bitmap that no render has announced.
     s.r.dwFlags &= ~RF_RENDERED;
     memset(s.r.pDstBits, 0x11, (size_t)(s.r.nStride * 6));
     SetDIBits(s.r.hdcMem, s.r.hbmFrame, 0, 6, s.r.pDstBits, &s.r.bmi, DIB_RGB_COLORS);
     HDC hdc = GetDC(s.hwnd);
     RipplePresent(&s.r, hdc, FALSE);
-    EXPECT_EQ(ReadClient(s.hwnd, 8, 6, s.r.nStride), shown);
+    EXPECT_EQ(ReadClient(s.hwnd, 6, s.r.nStride), shown);
     RipplePresent(&s.r, hdc, TRUE);
-    EXPECT_EQ(ReadClient(s.hwnd, 8, 6, s.r.nStride)[0], 0x11);
+    EXPECT_EQ(ReadClient(s.hwnd, 6, s.r.nStride)[0], 0x11);
     ReleaseDC(s.hwnd, hdc);
 }
 

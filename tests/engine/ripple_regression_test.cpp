@@ -54,7 +54,7 @@ SCRIPT_RUN RunScript(BOOL bWide, int nTicks) {
             if (tick > 0) {
                 ASSERT_TRUE(HeadlessRunTicks(1));
             }
-            std::vector<BYTE> client = ReadClient(s.hwnd, 320, 224, s.r.nStride);
+            std::vector<BYTE> client = ReadClient(s.hwnd, 224, s.r.nStride);
             uint64_t h = 1469598103934665603ull;
             for (int y = 0; y < 224; ++y) h = Fnv1a(h, &client[(size_t)(y * s.r.nStride)], 960);
             digests.push_back(h);

@@ -204,7 +204,7 @@ TEST_F(RippleTick, EachTickPresentsTheFrameItRendered) {
         RippleDrop(&s.r, 20, 15, 10, 500);
         for (int i = 0; i < 5; ++i) {
             ASSERT_TRUE(HeadlessRunTicks(1));
-            std::vector<BYTE> client = ReadClient(s.hwnd, 40, 30, s.r.nStride);
+            std::vector<BYTE> client = ReadClient(s.hwnd, 30, s.r.nStride);
             std::vector<BYTE> frame(s.r.pDstBits, s.r.pDstBits + s.r.nStride * 30);
             for (int y = 0; y < 30; ++y) {
                 ASSERT_EQ(memcmp(&client[(size_t)(y * s.r.nStride)],
