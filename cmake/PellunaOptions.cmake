@@ -9,6 +9,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   endif()
   if(PELLUNA_SANITIZE)
     set(_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      # Clang also checks pointer arithmetic that wraps and implicit casts
+      # that drop set bits (explicit casts are the code's stated intent).
+      list(APPEND _san -fsanitize=pointer-overflow,implicit-integer-truncation)
+    endif()
     target_compile_options(pelluna_options INTERFACE ${_san})
     target_link_options(pelluna_options INTERFACE ${_san})
   endif()

@@ -35,12 +35,13 @@ void StepInterior(const LONG *pCur, LONG *pOld, size_t w, size_t h) {
 void StepEdges(const LONG *pCur, LONG *pOld, size_t w, size_t h) {
     const LONG *top = pCur;
     const LONG *bot = pCur + (h - 1) * w;
+    const LONG *aboveBot = bot - w;  // bot[x - w] would wrap x - w in size_t
     for (size_t x = 1; x + 1 < w; ++x) {
         pOld[x] = Edge(U32(top[x - 1]) + U32(top[x + 1]) + U32(top[x + w]), pOld[x]);
     }
     LONG *oBot = pOld + (h - 1) * w;
     for (size_t x = 1; x + 1 < w; ++x) {
-        oBot[x] = Edge(U32(bot[x - 1]) + U32(bot[x + 1]) + U32(bot[x - w]), oBot[x]);
+        oBot[x] = Edge(U32(bot[x - 1]) + U32(bot[x + 1]) + U32(aboveBot[x]), oBot[x]);
     }
     for (size_t y = 1; y + 1 < h; ++y) {
         size_t i = y * w;

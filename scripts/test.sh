@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 JOBS=$(nproc)
 
-bash scripts/deps.sh build windows e2e
+bash scripts/deps.sh build windows e2e fuzz
 
 echo "== 32-bit Windows build (MinGW-w64 i686)"
 cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
@@ -20,19 +20,27 @@ cmake --build build/release -j"$JOBS"
 status=0
 (cd build/release && ctest -j"$JOBS" --output-on-failure) | tee build/release-ctest.log || status=1
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DPELLUNA_SANITIZE=ON -DPELLUNA_BENCH=OFF \
-  -DPELLUNA_WERROR=ON >/dev/null
-cmake --build build/asan -j"$JOBS"
-(cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest -j"$JOBS" --output-on-failure -LE e2e) | tee build/asan-ctest.log || status=1
+# sanitizer_suite NAME COMPILER: a Debug build with ASan + UBSan and its tests
+# (the end-to-end ones run in the release build only).
+sanitizer_suite() {
+  local name=$1 cxx=$2 cc=$3
+  echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests ($cxx)"
+  CXX=$cxx CC=$cc cmake -S . -B "build/$name" -DCMAKE_BUILD_TYPE=Debug -DPELLUNA_SANITIZE=ON \
+    -DPELLUNA_BENCH=OFF -DPELLUNA_WERROR=ON >/dev/null
+  cmake --build "build/$name" -j"$JOBS"
+  (cd "build/$name" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest -j"$JOBS" --output-on-failure -LE e2e) | tee "build/$name-ctest.log" || status=1
+}
+sanitizer_suite asan g++ gcc
+sanitizer_suite clang-asan clang++ clang
 
-# One closing line over both runs.
+# One closing line over every run.
 summary() { sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$1" | tail -1; }
-read -r f1 t1 <<<"$(summary build/release-ctest.log || echo '1 1')"
-read -r f2 t2 <<<"$(summary build/asan-ctest.log || echo '1 1')"
-f1=${f1:-1}; t1=${t1:-1}; f2=${f2:-1}; t2=${t2:-1}
-failed=$((f1 + f2)); total=$((t1 + t2))
+failed=0 total=0
+for log in build/release-ctest.log build/asan-ctest.log build/clang-asan-ctest.log; do
+  read -r f t <<<"$(summary "$log" || true)"
+  failed=$((failed + ${f:-1})); total=$((total + ${t:-1}))
+done
 echo "$((total - failed)) passed, $failed failed"
 [[ $status -eq 0 && $failed -eq 0 ]]
