@@ -29,6 +29,7 @@ const char kUsage[] =
     "                                are centiseconds, so 3 cs stands for 30 ms\n"
     "                     NAME.webp  animation of ticks 0..N, lossless, looping\n"
     "  --help             show this text\n"
+    "  --version          show the name and version\n"
     "\n"
     "Events after the same tick arrive in command-line order. The same command\n"
     "always writes the same bytes. Exit codes: 0 done, 1 output not written,\n"
@@ -182,6 +183,10 @@ bool ParseRenderArgs(int argc, const char *const *argv, RenderArgs *pArgs, std::
         std::string sArg = argv[i];
         if (sArg == "--help" || sArg == "-h") {
             pArgs->bHelp = true;
+            return true;
+        }
+        if (sArg == "--version") {
+            pArgs->bVersion = true;
             return true;
         }
         if (sArg == "--wide") {

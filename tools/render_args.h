@@ -19,6 +19,7 @@ struct RenderEvent {
 // A parsed command line.
 struct RenderArgs {
     bool bHelp = false;
+    bool bVersion = false;
     std::string sPicture;  // empty: the embedded picture
     bool bWide = false;
     unsigned nTicks = 100;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "output_file.h"
+#include "pelluna_version.h"
 #include "picture_load.h"
 #include "render_args.h"
 #include "render_output.h"
@@ -68,6 +69,10 @@ int main(int argc, char **argv) {
     }
     if (args.bHelp) {
         std::fputs(RenderUsage(), stdout);
+        return 0;
+    }
+    if (args.bVersion) {
+        std::printf("pelluna-render (Pelluna) %s\n%s\n", PELLUNA_VERSION, PELLUNA_COPYRIGHT);
         return 0;
     }
     Picture picture;

@@ -70,13 +70,15 @@ TEST(RenderArgs, GoodLines) {
     }
 }
 
-TEST(RenderArgs, HelpNeedsNothingElse) {
+TEST(RenderArgs, HelpAndVersionNeedNothingElse) {
     RenderArgs args;
     std::string sError;
     ASSERT_TRUE(Parse({"--help"}, &args, &sError));
     EXPECT_TRUE(args.bHelp);
     ASSERT_TRUE(Parse({"--ticks", "3", "-h"}, &args, &sError));
     EXPECT_TRUE(args.bHelp);
+    ASSERT_TRUE(Parse({"--ticks", "3", "--version"}, &args, &sError));
+    EXPECT_TRUE(args.bVersion);
     EXPECT_NE(std::string(RenderUsage()).find("example:"), std::string::npos);
 }
 

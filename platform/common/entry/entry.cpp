@@ -1,10 +1,12 @@
-// The stand-in's start-up code: main() hands the program to WinMain the way
-// the Windows loader would, with the arguments joined into one command line.
+// The stand-in's start-up code: the arguments joined into one command line
+// for WinMain, the way the Windows loader passes them.
+#include "entry.h"
+
 #include <string>
 
 #include "win32.h"
 
-int main(int argc, char **argv) {
+int PlatformStartWinMain(int argc, char **argv) {
     std::string strCmdLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) strCmdLine += ' ';

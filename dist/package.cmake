@@ -1,0 +1,40 @@
+# CPack: on Linux `cpack -G DEB` makes pelluna (the programs) and
+# pelluna-dev (libraries, headers, CMake package, pkg-config file), with
+# dependencies found by dpkg-shlibdeps; on Windows `cpack -G ZIP` makes
+# pelluna-VERSION-win32.zip.
+set(CPACK_PACKAGE_NAME pelluna)
+set(CPACK_PACKAGE_VENDOR "The Pelluna authors")
+set(CPACK_PACKAGE_CONTACT "The Pelluna authors")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "water ripples over a picture in a small topmost window")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_COMPONENTS_ALL Runtime Development)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME pelluna-${PROJECT_VERSION}-win32)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME pelluna)
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION games)
+  set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
+    "water ripples over a picture in a small topmost window
+ Pelluna shows a picture in a small popup window above the others and
+ animates water over it: an integer wave equation, drops from mouse clicks,
+ automatic rain, storm and a moving source, the picture refracted through
+ the surface. pelluna-render runs the same window code offline and writes
+ PNG frames, GIF or WebP animations.")
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME pelluna-dev)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+  set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
+    "Pelluna's water-ripple engine for other programs
+ The integer ripple engine (ripple.h) and the headless Win32 stand-in it
+ draws through (headless.h), as static libraries, with a CMake package
+ (find_package(Pelluna CONFIG)) and a pkg-config file (pelluna).")
+endif()
+include(CPack)

@@ -1,0 +1,4 @@
+// main() for programs built on the stand-in that take no options of their own.
+#include "entry.h"
+
+int main(int argc, char **argv) { return PlatformStartWinMain(argc, argv); }

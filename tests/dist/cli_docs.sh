@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# A program's --help, its man page and its bash completion name the same
+# options, and --version names the program and the project version. Run
+# without a display: both answers come before any window.
+# usage: cli_docs.sh PROGRAM VERSION MANPAGE [COMPLETION]
+set -uo pipefail
+program=$1 version=$2 manpage=$3 completion=${4:-}
+name=$(basename "$program")
+page=$(basename "$manpage")
+failed=0
+fail() {
+  echo "FAIL: $*" >&2
+  failed=1
+}
+# Long options named in a text, one per line.
+options() { grep -o -- '--[a-z][a-z0-9-]*' | sort -u; }
+run() { env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$@"; }
+
+help=$(run --help 2>"${TMPDIR:-/tmp}/cli_docs.$$") || fail "'$name --help' exits with $?"
+[[ -s ${TMPDIR:-/tmp}/cli_docs.$$ ]] && fail "'$name --help' writes to standard error"
+rm -f "${TMPDIR:-/tmp}/cli_docs.$$"
+[[ $help == "usage: $name "* ]] || fail "'$name --help' does not start with 'usage: $name'"
+
+want="$name (Pelluna) $version"
+got=$(run --version) || fail "'$name --version' exits with $?"
+[[ ${got%%$'\n'*} == "$want" ]] || fail "'$name --version' says '${got%%$'\n'*}', not '$want'"
+
+# The page as a reader sees it: no font changes, \- printed as -.
+page_text=$(sed -e 's/\\f[BIRP]//g' -e 's/\\-/-/g' "$manpage")
+grep -q "^\.TH .*\"Pelluna $version\"" <<<"$page_text" || fail "$page is not marked Pelluna $version"
+help_options=$(options <<<"$help")
+page_options=$(options <<<"$page_text")
+for opt in $help_options; do
+  grep -qx -- "$opt" <<<"$page_options" || fail "$opt is in '$name --help' but not in $page"
+done
+for opt in $page_options; do
+  grep -qx -- "$opt" <<<"$help_options" || fail "$opt is in $page but not in '$name --help'"
+done
+if [[ -n $completion ]]; then
+  bash -n "$completion" || fail "$(basename "$completion") is not valid bash"
+  completion_options=$(options <"$completion")
+  for opt in $help_options; do
+    grep -qx -- "$opt" <<<"$completion_options" ||
+      fail "$opt is in '$name --help' but not in the bash completion"
+  done
+  for opt in $completion_options; do
+    grep -qx -- "$opt" <<<"$help_options" ||
+      fail "$opt is in the bash completion but not in '$name --help'"
+  done
+fi
+# groff's own complaints about the page, where man is installed.
+if command -v man >/dev/null; then
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manpage" 2>&1 >/dev/null)
+  [[ -z $warnings ]] || fail "man warns about $page: $warnings"
+fi
+exit $failed

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# cmake --install into a fresh prefix gives the whole tree, and another
+# project builds against it with only CMAKE_PREFIX_PATH (find_package) or
+# with pkg-config; its program prints what the in-tree build prints.
+# usage: install_consumer.sh BUILD_DIR CXX INTREE_CONSUMER
+set -euo pipefail
+build=$1 cxx=$2 intree=$3
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+prefix=$tmp/prefix
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+missing=0
+for f in bin/pelluna-render include/pelluna/ripple.h include/pelluna/win32.h \
+  include/pelluna/headless.h lib/libpelluna_engine.a lib/libpelluna_platform_headless.a \
+  lib/cmake/Pelluna/PellunaConfig.cmake lib/cmake/Pelluna/PellunaConfigVersion.cmake \
+  lib/pkgconfig/pelluna.pc share/man/man1/pelluna-render.1 \
+  share/bash-completion/completions/pelluna-render share/doc/pelluna/LICENSE \
+  share/doc/pelluna/vesk.txt; do
+  [[ -f $prefix/$f ]] || { echo "FAIL: the installed tree has no $f" >&2; missing=1; }
+done
+if [[ -x $build/app/pelluna ]]; then
+  for f in bin/pelluna share/man/man6/pelluna.6; do
+    [[ -f $prefix/$f ]] || { echo "FAIL: the installed tree has no $f" >&2; missing=1; }
+  done
+fi
+[[ $missing -eq 0 ]]
+"$prefix/bin/pelluna-render" --version >/dev/null
+
+want=$("$intree")
+echo "in-tree consumer: $want"
+
+cmake -S "$here/consumer" -B "$tmp/cmake" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$tmp/cmake" >/dev/null
+got=$("$tmp/cmake/ripple_consumer")
+[[ $got == "$want" ]] || { echo "FAIL: find_package consumer printed: $got" >&2; exit 1; }
+
+flags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs pelluna)
+# shellcheck disable=SC2086 # the flags are words
+"$cxx" -o "$tmp/pc_consumer" "$here/consumer/consumer.cpp" $flags
+got=$("$tmp/pc_consumer")
+[[ $got == "$want" ]] || { echo "FAIL: pkg-config consumer printed: $got" >&2; exit 1; }
+echo "installed consumers (find_package, pkg-config) print the same"
