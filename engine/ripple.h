@@ -19,6 +19,12 @@
 #define AUTO_MOVER 2
 #define AUTO_STORM 3
 
+// Runs pfnBand(pArg, i) for every i below nBands, perhaps several at once on
+// other threads, and returns when all of them have returned.
+typedef void (*RIPPLE_BAND_FN)(void *pArg, LONG iBand);
+typedef void (*RIPPLE_RUN_BANDS_FN)(void *pContext, LONG nBands, RIPPLE_BAND_FN pfnBand,
+                                    void *pArg);
+
 // One ripple surface. Zero-fill before the first RippleInit.
 typedef struct tagRIPPLE {
     HWND hwnd;            // window owning the timer and showing the frame
@@ -42,8 +48,12 @@ typedef struct tagRIPPLE {
     LONG vyMover;
     LONG nMoverTicks;  // ticks spent in mover mode over the record's life
     BITMAPINFO bmi;    // 24-bit top-down descriptor of pSrcBits / pDstBits
-    BYTE *pStillBits;  // private: the picture as still water shows it (ring as
-                       // is, inside smoothed), same layout; made once by init
+    // Private fields, below the specified ones.
+    DWORD *pStillPixels;              // the picture as still water shows it (ring as is, inside
+                                      // smoothed), 0x00RRGGBB per pixel, row-major; made by init
+    RIPPLE_RUN_BANDS_FN pfnRunBands;  // runs a tick's row bands; NULL: one band, this thread
+    void *pRunBandsContext;           // first argument of pfnRunBands
+    LONG nBands;                      // row bands per tick while pfnRunBands is set
 } RIPPLE;
 
 // Advances the water one step (both kernels); no-op while RF_ACTIVE is clear.

@@ -36,7 +36,8 @@ void AllocateBuffers(RIPPLE *p) {
     if (p->pOldHeights) memset(p->pOldHeights, 0, cbMap);
     p->pSrcBits = (BYTE *)HeapAlloc(hHeap, 0, cbPixels);
     p->pDstBits = (BYTE *)HeapAlloc(hHeap, 0, cbPixels);
-    p->pStillBits = (BYTE *)HeapAlloc(hHeap, 0, cbPixels);
+    SIZE_T cbStill = (SIZE_T)p->nWidth * (SIZE_T)p->nHeight * sizeof(DWORD);
+    p->pStillPixels = (DWORD *)HeapAlloc(hHeap, 0, cbStill);
 }
 
 // Reads the picture twice: the untouched source and the first frame's base.
@@ -78,7 +79,7 @@ int RippleInit(RIPPLE *pRipple, HWND hwnd, HBITMAP hbmPicture, UINT uPeriod, BOO
     ReadPicture(pRipple, hdc, hbmPicture);
 
     if (!pRipple->hdcMem || !pRipple->pSrcBits || !pRipple->pDstBits || !pRipple->pCurHeights ||
-        !pRipple->pOldHeights || !pRipple->pStillBits) {
+        !pRipple->pOldHeights || !pRipple->pStillPixels) {
         RippleFree(pRipple);
         return 1;
     }
@@ -102,11 +103,11 @@ void RippleFree(RIPPLE *pRipple) {
     FreeBlock(hHeap, pRipple->pDstBits);
     FreeBlock(hHeap, pRipple->pCurHeights);
     FreeBlock(hHeap, pRipple->pOldHeights);
-    FreeBlock(hHeap, pRipple->pStillBits);
+    FreeBlock(hHeap, pRipple->pStillPixels);
     pRipple->pSrcBits = NULL;
     pRipple->pDstBits = NULL;
     pRipple->pCurHeights = NULL;
     pRipple->pOldHeights = NULL;
-    pRipple->pStillBits = NULL;
+    pRipple->pStillPixels = NULL;
     KillTimer(pRipple->hwnd, (UINT_PTR)pRipple);
 }

@@ -1,64 +1,66 @@
 // Refraction: every inner pixel shows the picture pixel its water slope
 // points at, smoothed 4-3-3-3-3; the outermost ring is never written.
 #include <stddef.h>
-#include <string.h>
 
 #include "ripple.h"
+#include "ripple_pass.h"
+#include "ripple_rows.h"
 #include "ripple_still.h"
-#include "wrap32.h"
 
 namespace {
 
-// (4 * centre + 3 * (left + right + up + down)) >> 4 for each of B, G, R.
-inline void Smooth(BYTE *d, const BYTE *s, ptrdiff_t stride) {
-    for (int k = 0; k < 3; ++k) {
-        unsigned sum =
-            4u * s[k] + 3u * ((unsigned)s[k - 3] + s[k + 3] + s[k - stride] + s[k + stride]);
-        d[k] = (BYTE)(sum >> 4);
-    }
+// (4 * centre + 3 * (left + right + up + down)) >> 4 of one byte.
+inline DWORD Smooth(const BYTE *s, ptrdiff_t stride) {
+    unsigned sum = 4u * s[0] + 3u * ((unsigned)s[-3] + s[3] + s[-stride] + s[stride]);
+    return (DWORD)(sum >> 4);
 }
 
-// A sample on the picture's border is copied, one inside is smoothed: both
-// depend on the sample's position alone, so they come from the still frame.
-void RenderRow(const RIPPLE *pRipple, LONG y) {
-    const LONG w = pRipple->nWidth, h = pRipple->nHeight;
-    const ptrdiff_t stride = pRipple->nStride;
-    const LONG *c = pRipple->pCurHeights + (size_t)y * (size_t)w;
-    const LONG *up = c - w;
-    const LONG *dn = c + w;
-    const BYTE *still = pRipple->pStillBits;  // kept local: byte stores may alias any field
-    BYTE *d = pRipple->pDstBits + (size_t)y * (size_t)stride;
-    for (LONG x = 1; x + 1 < w; ++x) {
-        // Height differences are pixel offsets; sums wrap like the heights.
-        LONG sx = WrapAdd(x, WrapSub(c[x - 1], c[x + 1]));
-        LONG sy = WrapAdd(y, WrapSub(up[x], dn[x]));
-        // Outside the picture: the pixel keeps its old colour.
-        if (U32(sx) > U32(w - 1) || U32(sy) > U32(h - 1)) continue;
-        memcpy(d + 3 * (size_t)x, still + (size_t)sy * (size_t)stride + 3 * (size_t)sx, 3);
-    }
-}
+inline DWORD Pixel(DWORD b, DWORD g, DWORD r) { return b | g << 8 | r << 16; }
 
 }  // namespace
 
+// A sample on the picture's border is copied, one inside is smoothed: both
+// depend on the sample's position alone, so they are computed once here.
 void RippleFillStill(RIPPLE *pRipple) {
     const LONG w = pRipple->nWidth, h = pRipple->nHeight;
     const ptrdiff_t stride = pRipple->nStride;
-    memcpy(pRipple->pStillBits, pRipple->pSrcBits, (size_t)stride * (size_t)h);
-    for (LONG y = 1; y + 1 < h; ++y) {
+    for (LONG y = 0; y < h; ++y) {
         const BYTE *s = pRipple->pSrcBits + (size_t)y * (size_t)stride;
-        BYTE *d = pRipple->pStillBits + (size_t)y * (size_t)stride;
-        for (LONG x = 1; x + 1 < w; ++x) Smooth(d + 3 * (size_t)x, s + 3 * (size_t)x, stride);
+        DWORD *d = pRipple->pStillPixels + (size_t)y * (size_t)w;
+        for (LONG x = 0; x < w; ++x, s += 3) {
+            bool bRing = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            d[x] = bRing ? Pixel(s[0], s[1], s[2])
+                         : Pixel(Smooth(s, stride), Smooth(s + 1, stride), Smooth(s + 2, stride));
+        }
     }
+}
+
+RIPPLE_ROWS RippleRowsOf(const RIPPLE *pRipple) {
+    RIPPLE_ROWS rows;
+    rows.pCur = pRipple->pCurHeights;
+    rows.pNew = pRipple->pOldHeights;
+    rows.pShown = pRipple->pCurHeights;
+    rows.pStill = pRipple->pStillPixels;
+    rows.pDst = pRipple->pDstBits;
+    rows.nWidth = pRipple->nWidth;
+    rows.nHeight = pRipple->nHeight;
+    rows.nStride = pRipple->nStride;
+    return rows;
+}
+
+void RippleHandOver(RIPPLE *pRipple) {
+    SetDIBits(pRipple->hdcMem, pRipple->hbmFrame, 0, (UINT)pRipple->nHeight, pRipple->pDstBits,
+              &pRipple->bmi, DIB_RGB_COLORS);
 }
 
 void RippleRender(RIPPLE *pRipple) {
     if (!(pRipple->dwFlags & RF_ACTIVE)) return;
     pRipple->dwFlags |= RF_RENDERED;
     // Only a built surface has buffers to render (a drop alone sets RF_ACTIVE).
-    if (!pRipple->pCurHeights || !pRipple->pStillBits || !pRipple->pDstBits) return;
-    for (LONG y = 1; y + 1 < pRipple->nHeight; ++y) RenderRow(pRipple, y);
-    SetDIBits(pRipple->hdcMem, pRipple->hbmFrame, 0, (UINT)pRipple->nHeight, pRipple->pDstBits,
-              &pRipple->bmi, DIB_RGB_COLORS);
+    if (!pRipple->pCurHeights || !pRipple->pStillPixels || !pRipple->pDstBits) return;
+    RIPPLE_ROWS rows = RippleRowsOf(pRipple);
+    RippleKernels()->pfnRender(&rows, 1, pRipple->nHeight - 1);
+    RippleHandOver(pRipple);
 }
 
 void RipplePresent(RIPPLE *pRipple, HDC hdc, BOOL bForce) {

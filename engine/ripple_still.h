@@ -6,7 +6,7 @@
 
 #include "ripple.h"
 
-// Fills pStillBits from pSrcBits: the outermost ring copied, every inner
+// Fills pStillPixels from pSrcBits: the outermost ring copied, every inner
 // pixel the 4-3-3-3-3 weighted mean of its neighbourhood.
 void RippleFillStill(RIPPLE *pRipple);
 

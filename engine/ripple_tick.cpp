@@ -2,6 +2,7 @@
 #include <stdint.h>
 
 #include "ripple.h"
+#include "ripple_pass.h"
 #include "wrap32.h"
 
 namespace {
@@ -83,8 +84,7 @@ VOID CALLBACK RippleTimerProc(HWND hwnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTi
     (void)uMsg;
     (void)dwTime;
     RIPPLE *p = (RIPPLE *)idEvent;
-    RippleStep(p);
-    RippleRender(p);
+    RippleStepRender(p);  // RippleStep, then RippleRender
     if (p->dwFlags & RF_RENDERED) {
         HDC hdc = GetDC(p->hwnd);
         RipplePresent(p, hdc, FALSE);

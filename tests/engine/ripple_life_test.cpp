@@ -22,7 +22,7 @@ void PrintTo(const LiveCounts &c, std::ostream *os) {
 
 bool AllReleased(const RIPPLE &r) {
     return !r.hdcMem && !r.hbmFrame && !r.pSrcBits && !r.pDstBits && !r.pCurHeights &&
-           !r.pOldHeights && !r.pStillBits;
+           !r.pOldHeights && !r.pStillPixels;
 }
 
 class RippleLife : public ::testing::Test {

@@ -12,7 +12,8 @@
 
 struct SurfaceFixture {
     std::vector<LONG> cur, old;
-    std::vector<BYTE> src, dst, still;
+    std::vector<BYTE> src, dst;
+    std::vector<DWORD> still;
     RIPPLE r = {};
 
     SurfaceFixture(LONG w, LONG h, DWORD dwFlags = RF_ACTIVE) {
@@ -23,12 +24,12 @@ struct SurfaceFixture {
         r.nStride = (w * 3 + 3) & ~3;
         src.assign((size_t)(r.nStride * h), 0);
         dst.assign((size_t)(r.nStride * h), 0);
-        still.assign((size_t)(r.nStride * h), 0);
+        still.assign((size_t)(w * h), 0);
         r.pCurHeights = cur.data();
         r.pOldHeights = old.data();
         r.pSrcBits = src.data();
         r.pDstBits = dst.data();
-        r.pStillBits = still.data();
+        r.pStillPixels = still.data();
         r.dwFlags = dwFlags;
     }
     // Current and previous heights as the record now sees them.

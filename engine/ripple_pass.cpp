@@ -1,0 +1,77 @@
+// One tick's step and render in a single pass over the rows, optionally in
+// row bands that run at once. The step reads only the current map and writes
+// each cell of the other once, so bands never disturb each other; a band
+// renders the rows whose three map rows it made itself, and the rows at the
+// seams are rendered once every band is done.
+#include <stdint.h>
+
+#include "ripple_pass.h"
+
+namespace {
+
+// Fewer rows than this per band cost more in hand-offs than they gain.
+const LONG kMinBandRows = 16;
+
+struct PASS {
+    const RIPPLE_KERNELS *pKernels;
+    RIPPLE_ROWS rows;  // the render reads the new heights
+    BOOL bWide;
+    LONG nBands;
+};
+
+LONG BandStart(const PASS *p, LONG iBand) {
+    return (LONG)((int64_t)p->rows.nHeight * iBand / p->nBands);
+}
+
+bool IsFrameRow(const PASS *p, LONG y) { return y >= 1 && y <= p->rows.nHeight - 2; }
+
+void RenderRow(const PASS *p, LONG y) {
+    if (IsFrameRow(p, y)) p->pKernels->pfnRender(&p->rows, y, y + 1);
+}
+
+void StepRenderBand(void *pArg, LONG iBand) {
+    const PASS *p = static_cast<const PASS *>(pArg);
+    LONG y0 = BandStart(p, iBand), y1 = BandStart(p, iBand + 1);
+    for (LONG y = y0; y < y1; ++y) {
+        RippleStepRows(p->pKernels, &p->rows, p->bWide, y, y + 1);
+        // Row y - 1 now has new rows on both sides.
+        if (y - 1 > y0) RenderRow(p, y - 1);
+    }
+}
+
+LONG BandCount(const RIPPLE *pRipple) {
+    if (!pRipple->pfnRunBands || pRipple->nBands <= 1) return 1;
+    LONG nMax = pRipple->nHeight / kMinBandRows;
+    LONG n = pRipple->nBands < nMax ? pRipple->nBands : nMax;
+    return n < 1 ? 1 : n;
+}
+
+}  // namespace
+
+void RippleStepRender(RIPPLE *pRipple) {
+    if (!(pRipple->dwFlags & RF_ACTIVE)) return;
+    if (!pRipple->pCurHeights || !pRipple->pOldHeights || !pRipple->pStillPixels ||
+        !pRipple->pDstBits || pRipple->nWidth < 3 || pRipple->nHeight < 3) {
+        // Not a built surface: the two operations' own guards decide.
+        RippleStep(pRipple);
+        RippleRender(pRipple);
+        return;
+    }
+    pRipple->dwFlags |= RF_RENDERED;
+    PASS pass = {RippleKernels(), RippleRowsOf(pRipple), (pRipple->dwFlags & RF_WIDE) != 0,
+                 BandCount(pRipple)};
+    pass.rows.pShown = pass.rows.pNew;
+    if (pass.nBands == 1) {
+        StepRenderBand(&pass, 0);
+    } else {
+        pRipple->pfnRunBands(pRipple->pRunBandsContext, pass.nBands, StepRenderBand, &pass);
+        for (LONG i = 0; i < pass.nBands; ++i) {
+            RenderRow(&pass, BandStart(&pass, i));
+            RenderRow(&pass, BandStart(&pass, i + 1) - 1);
+        }
+    }
+    LONG *pNew = pRipple->pOldHeights;
+    pRipple->pOldHeights = pRipple->pCurHeights;
+    pRipple->pCurHeights = pNew;
+    RippleHandOver(pRipple);
+}

@@ -1,0 +1,41 @@
+// Row kernels of the step and the render, one set per instruction set, and
+// the choice among them.
+#ifndef PELLUNA_ENGINE_RIPPLE_ROWS_H
+#define PELLUNA_ENGINE_RIPPLE_ROWS_H
+
+#include "ripple.h"
+
+// What the kernels work on: one tick of one surface.
+struct RIPPLE_ROWS {
+    const LONG *pCur;      // heights the step reads
+    LONG *pNew;            // previous heights, overwritten with the new ones
+    const LONG *pShown;    // heights the render reads
+    const DWORD *pStill;   // the still frame, 0x00RRGGBB per pixel
+    BYTE *pDst;            // the frame, 24-bit rows of nStride bytes
+    LONG nWidth, nHeight;  // >= 3 each
+    LONG nStride;
+};
+
+// Works on rows y0 to y1 - 1, which the caller keeps inside the kernel's rows.
+typedef void (*RIPPLE_ROWS_FN)(const RIPPLE_ROWS *pRows, LONG y0, LONG y1);
+
+struct RIPPLE_KERNELS {
+    const char *pszName;
+    RIPPLE_ROWS_FN pfnStepNormal;  // cells 1..W-2 of rows in 1..H-2
+    RIPPLE_ROWS_FN pfnStepWide;    // cells 3..W-4 of rows in 3..H-4 (W, H >= 7)
+    RIPPLE_ROWS_FN pfnRender;      // pixels 1..W-2 of rows in 1..H-2
+};
+
+extern const RIPPLE_KERNELS g_RippleScalar;
+extern const RIPPLE_KERNELS g_RippleSse2;
+extern const RIPPLE_KERNELS g_RippleAvx2;
+extern const RIPPLE_KERNELS g_RippleAvx512;
+
+// The kernel sets this processor can run, widest first, ending with NULL.
+// Written once per target family (x86 or any other).
+const RIPPLE_KERNELS *const *RippleKernelsAvailable(void);
+
+// The set in use (the widest available unless forced).
+const RIPPLE_KERNELS *RippleKernels(void);
+
+#endif  // PELLUNA_ENGINE_RIPPLE_ROWS_H

@@ -1,0 +1,92 @@
+// AVX-512 kernels: sixteen cells at a time; the samples gathered and stored
+// under a byte mask, so pixels whose sample is outside are never touched.
+// Built with -mavx512f -mavx512bw only; chosen only where the processor runs it.
+#include <immintrin.h>
+
+#include "ripple_cell.h"
+#include "ripple_rows.h"
+
+namespace {
+
+inline __m512i Load(const LONG *p) { return _mm512_loadu_si512((const void *)p); }
+
+// v - (v >> 5) after (s >> shift) - old, sixteen lanes.
+inline __m512i Finish(__m512i s, unsigned shift, __m512i old) {
+    __m512i v = _mm512_sub_epi32(_mm512_srai_epi32(s, shift), old);
+    return _mm512_sub_epi32(v, _mm512_srai_epi32(v, 5));
+}
+
+void StepNormalRows(const RIPPLE_ROWS *p, LONG y0, LONG y1) {
+    const size_t w = (size_t)p->nWidth;
+    for (size_t y = (size_t)y0; y < (size_t)y1; ++y) {
+        const LONG *c = p->pCur + y * w;
+        LONG *o = p->pNew + y * w;
+        size_t x = 1;
+        for (; x + 16 < w; x += 16) {
+            __m512i s = _mm512_add_epi32(_mm512_add_epi32(Load(c + x - 1), Load(c + x + 1)),
+                                         _mm512_add_epi32(Load(c - w + x), Load(c + w + x)));
+            _mm512_storeu_si512((void *)(o + x), Finish(s, 1, Load(o + x)));
+        }
+        for (; x + 1 < w; ++x) StepCellNormal(c, c - w, c + w, o, x);
+    }
+}
+
+void StepWideRows(const RIPPLE_ROWS *p, LONG y0, LONG y1) {
+    const size_t w = (size_t)p->nWidth;
+    for (size_t y = (size_t)y0; y < (size_t)y1; ++y) {
+        const LONG *c = p->pCur + y * w;
+        LONG *o = p->pNew + y * w;
+        size_t x = 3;
+        for (; x + 18 < w; x += 16) {
+            __m512i nearSum = _mm512_add_epi32(_mm512_add_epi32(Load(c + x - 2), Load(c + x - 1)),
+                                               _mm512_add_epi32(Load(c + x + 1), Load(c + x + 2)));
+            __m512i farSum = _mm512_add_epi32(Load(c + x - 3), Load(c + x + 3));
+            __m512i vert = _mm512_add_epi32(Load(c - w + x), Load(c + w + x));
+            __m512i s = _mm512_add_epi32(
+                _mm512_add_epi32(nearSum, _mm512_slli_epi32(nearSum, 1)),
+                _mm512_add_epi32(_mm512_slli_epi32(farSum, 1), _mm512_slli_epi32(vert, 3)));
+            _mm512_storeu_si512((void *)(o + x), Finish(s, 4, Load(o + x)));
+        }
+        for (; x + 3 < w; ++x) StepCellWide(c, c - w, c + w, o, x);
+    }
+}
+
+// The low three bytes of sixteen lanes as 48 packed bytes (the top 16 zero).
+inline __m512i Pack(__m512i v) {
+    const __m512i pack = _mm512_broadcast_i32x4(
+        _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+    const __m512i join = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15, 15, 15, 15);
+    return _mm512_maskz_permutexvar_epi32(0x0FFF, join, _mm512_shuffle_epi8(v, pack));
+}
+
+void RenderRow(const RIPPLE_ROWS *p, LONG y) {
+    const LONG w = p->nWidth, h = p->nHeight;
+    const LONG *c = p->pShown + (size_t)y * (size_t)w;
+    const LONG *up = c - w, *dn = c + w;
+    const DWORD *still = p->pStill;
+    BYTE *d = p->pDst + (size_t)y * (size_t)p->nStride;
+    const __m512i limX = _mm512_set1_epi32(w - 1), limY = _mm512_set1_epi32(h - 1);
+    const __m512i vw = _mm512_set1_epi32(w), vy = _mm512_set1_epi32(y);
+    const __m512i ones = _mm512_set1_epi32(-1);
+    __m512i vx = _mm512_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
+    LONG x = 1;
+    for (; x + 16 < w; x += 16, vx = _mm512_add_epi32(vx, _mm512_set1_epi32(16))) {
+        __m512i sx = _mm512_add_epi32(vx, _mm512_sub_epi32(Load(c + x - 1), Load(c + x + 1)));
+        __m512i sy = _mm512_add_epi32(vy, _mm512_sub_epi32(Load(up + x), Load(dn + x)));
+        __mmask16 ok = _mm512_cmple_epu32_mask(sx, limX) & _mm512_cmple_epu32_mask(sy, limY);
+        __m512i ix = _mm512_add_epi32(_mm512_mullo_epi32(sy, vw), sx);
+        __m512i px = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), ok, ix, still, 4);
+        // Three mask bits per pixel whose sample lies inside.
+        __mmask64 bytes = _mm512_movepi8_mask(Pack(_mm512_maskz_mov_epi32(ok, ones)));
+        _mm512_mask_storeu_epi8(d + 3 * (size_t)x, bytes, Pack(px));
+    }
+    for (; x + 1 < w; ++x) RenderPixel(c, up, dn, still, d, x, y, w, h);
+}
+
+void RenderRows(const RIPPLE_ROWS *p, LONG y0, LONG y1) {
+    for (LONG y = y0; y < y1; ++y) RenderRow(p, y);
+}
+
+}  // namespace
+
+extern const RIPPLE_KERNELS g_RippleAvx512 = {"avx512", StepNormalRows, StepWideRows, RenderRows};
