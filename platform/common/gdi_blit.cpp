@@ -1,7 +1,9 @@
-// BitBlt: plain source copies between surfaces, clipped on both sides.
+// BitBlt: plain source copies between surfaces, clipped on both sides. A
+// copy onto a window presents only the pixels whose value changed.
 #include <string.h>
 
 #include "gdi.h"
+#include "pixel_rows.h"
 
 namespace {
 
@@ -22,6 +24,10 @@ bool BlitRect(const SURFACE *pDst, const SURFACE *pSrc, int x, int y, int cx, in
     return IntersectRects(&rc, &rcAsked, &pDst->rcClip) && IntersectRects(prc, &rc, &rcSrc);
 }
 
+const uint32_t *SourceRow(const SURFACE *pSrc, const RECT *prc, int yDst, int dx, int dy) {
+    return pSrc->pPixels + (size_t)(yDst - dy) * (size_t)pSrc->cx + (prc->left - dx);
+}
+
 void CopyRows(const SURFACE *pDst, const SURFACE *pSrc, const RECT *prc, int dx, int dy) {
     size_t cb = (size_t)(prc->right - prc->left) * sizeof(uint32_t);
     int nRows = prc->bottom - prc->top;
@@ -30,10 +36,27 @@ void CopyRows(const SURFACE *pDst, const SURFACE *pSrc, const RECT *prc, int dx,
     for (int i = 0; i < nRows; ++i) {
         int yDst = bBackwards ? prc->bottom - 1 - i : prc->top + i;
         uint32_t *pTo = pDst->pPixels + (size_t)yDst * (size_t)pDst->cx + prc->left;
-        const uint32_t *pFrom =
-            pSrc->pPixels + (size_t)(yDst - dy) * (size_t)pSrc->cx + (prc->left - dx);
-        memmove(pTo, pFrom, cb);
+        memmove(pTo, SourceRow(pSrc, prc, yDst, dx, dy), cb);
     }
+}
+
+// Copies between two surfaces and narrows *prc to the bounds of the pixels
+// that changed; false when none did.
+bool CopyChangedRows(const SURFACE *pDst, const SURFACE *pSrc, RECT *prc, int dx, int dy) {
+    RECT rcChanged = {prc->right, prc->bottom, prc->left, prc->top};
+    int cx = prc->right - prc->left;
+    for (int y = prc->top; y < prc->bottom; ++y) {
+        uint32_t *pTo = pDst->pPixels + (size_t)y * (size_t)pDst->cx + prc->left;
+        int left, right;
+        if (!CopyChangedRow(SourceRow(pSrc, prc, y, dx, dy), pTo, cx, &left, &right)) continue;
+        if (prc->left + left < rcChanged.left) rcChanged.left = prc->left + left;
+        if (prc->left + right > rcChanged.right) rcChanged.right = prc->left + right;
+        if (y < rcChanged.top) rcChanged.top = y;
+        rcChanged.bottom = y + 1;
+    }
+    if (rcChanged.top >= rcChanged.bottom) return false;
+    *prc = rcChanged;
+    return true;
 }
 
 }  // namespace
@@ -47,7 +70,13 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
         !BlitRect(&dst, &src, x, y, cx, cy, x1, y1, &rc)) {
         return TRUE;  // nothing to copy
     }
-    CopyRows(&dst, &src, &rc, x - x1, y - y1);
-    SurfacePresent(&dst, &rc);
+    int dx = x - x1, dy = y - y1;
+    if (dst.hwnd == NULL || dst.pPixels == src.pPixels) {
+        CopyRows(&dst, &src, &rc, dx, dy);
+        SurfacePresent(&dst, &rc);
+    } else if (CopyChangedRows(&dst, &src, &rc, dx, dy)) {
+        // The screen only needs what it does not show yet.
+        SurfacePresent(&dst, &rc);
+    }
     return TRUE;
 }

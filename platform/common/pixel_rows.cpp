@@ -1,7 +1,27 @@
-// Row conversions between the screen format and DIB rows.
+// Row conversions between the screen format and DIB rows, the choice of
+// the 24-bit converter, and the changed-span copy.
 #include "pixel_rows.h"
 
 #include <string.h>
+
+#include "pixel_rows_simd.h"
+
+namespace {
+
+ROW_FROM_DIB24 Fastest24(void) {
+    ROW_FROM_DIB24 path;
+    PixelRows24Paths(&path, 1);
+    return path;
+}
+
+// Pixels compared per memcmp while looking for the changed span.
+const int kBlock = 32;
+
+bool SameBlock(const uint32_t *a, const uint32_t *b, int n) {
+    return memcmp(a, b, (size_t)n * sizeof(uint32_t)) == 0;
+}
+
+}  // namespace
 
 size_t DibStride(int cx, int nBits) { return (((size_t)cx * (size_t)nBits + 31) / 32) * 4; }
 
@@ -16,17 +36,53 @@ void RowToDib(const uint32_t *pSrc, BYTE *pDst, int cx, int nBits) {
     }
 }
 
-void RowFromDib(const BYTE *pSrc, uint32_t *pDst, int cx, int nBits) {
-    size_t step = nBits == 32 ? 4 : 3;
+void RowFromDib24Plain(const BYTE *pSrc, uint32_t *pDst, int cx) {
     int x = 0;
     // Whole little-endian words while a fourth byte is still inside the row;
     // the unused byte is masked off.
-    for (; x + 1 < cx; ++x, pSrc += step) {
+    for (; x + 1 < cx; ++x, pSrc += 3) {
         uint32_t p;
         memcpy(&p, pSrc, 4);
         pDst[x] = p & 0x00FFFFFFu;
     }
-    for (; x < cx; ++x, pSrc += step) {
+    for (; x < cx; ++x, pSrc += 3) {
         pDst[x] = (uint32_t)pSrc[0] | ((uint32_t)pSrc[1] << 8) | ((uint32_t)pSrc[2] << 16);
     }
+}
+
+int PixelRows24Paths(ROW_FROM_DIB24 *pPaths, int cMax) {
+    int n = 0;
+    if (n < cMax && RowFromDib24Ssse3Supported()) pPaths[n++] = RowFromDib24Ssse3;
+    if (n < cMax) pPaths[n++] = RowFromDib24Plain;
+    return n;
+}
+
+void RowFromDib(const BYTE *pSrc, uint32_t *pDst, int cx, int nBits) {
+    if (nBits == 24) {
+        static const ROW_FROM_DIB24 s_pfn = Fastest24();
+        s_pfn(pSrc, pDst, cx);
+        return;
+    }
+    for (int x = 0; x < cx; ++x, pSrc += 4) {
+        uint32_t p;
+        memcpy(&p, pSrc, 4);
+        pDst[x] = p & 0x00FFFFFFu;
+    }
+}
+
+bool CopyChangedRow(const uint32_t *pSrc, uint32_t *pDst, int cx, int *pLeft, int *pRight) {
+    // Whole blocks first (memcmp is the library's vector compare), then the
+    // exact pixel inside the block where the difference starts or ends.
+    int left = 0;
+    while (left + kBlock <= cx && SameBlock(pSrc + left, pDst + left, kBlock)) left += kBlock;
+    while (left < cx && pSrc[left] == pDst[left]) ++left;
+    if (left == cx) return false;
+    int right = cx;
+    while (right - kBlock > left && SameBlock(pSrc + right - kBlock, pDst + right - kBlock, kBlock))
+        right -= kBlock;
+    while (pSrc[right - 1] == pDst[right - 1]) --right;
+    memcpy(pDst + left, pSrc + left, (size_t)(right - left) * sizeof(uint32_t));
+    *pLeft = left;
+    *pRight = right;
+    return true;
 }

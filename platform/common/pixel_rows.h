@@ -1,5 +1,6 @@
 // Conversions between the screen format (uint32_t 0x00RRGGBB, bytes blue,
-// green, red, unused) and BI_RGB DIB rows of 24 or 32 bits per pixel.
+// green, red, unused) and BI_RGB DIB rows of 24 or 32 bits per pixel, and
+// the copy that tells which pixels of a row changed.
 #ifndef PELLUNA_PLATFORM_PIXEL_ROWS_H
 #define PELLUNA_PLATFORM_PIXEL_ROWS_H
 
@@ -12,8 +13,25 @@
 size_t DibStride(int cx, int nBits);
 
 // One row of cx pixels; nBits is 24 or 32. The unused byte is written as 0
-// and ignored on reading.
+// and ignored on reading. RowFromDib takes the fastest 24-bit converter the
+// processor has (PixelRows24Paths); every one gives the plain one's bytes.
 void RowToDib(const uint32_t *pSrc, BYTE *pDst, int cx, int nBits);
 void RowFromDib(const BYTE *pSrc, uint32_t *pDst, int cx, int nBits);
+
+// A 24-bit row converter: cx pixels of 3 bytes each, reading no byte past
+// the row's last pixel.
+typedef void (*ROW_FROM_DIB24)(const BYTE *pSrc, uint32_t *pDst, int cx);
+
+// The plain converter, the reference of every other.
+void RowFromDib24Plain(const BYTE *pSrc, uint32_t *pDst, int cx);
+
+// The converters this processor can run, fastest first, the plain one
+// last; returns how many were written (at most cMax).
+int PixelRows24Paths(ROW_FROM_DIB24 *pPaths, int cMax);
+
+// Copies cx pixels from pSrc to pDst and reports the span [*pLeft, *pRight)
+// of the pixels whose value changed; false (span untouched) when none did.
+// The rows must not overlap. Reads both rows, writes only the changed span.
+bool CopyChangedRow(const uint32_t *pSrc, uint32_t *pDst, int cx, int *pLeft, int *pRight);
 
 #endif  // PELLUNA_PLATFORM_PIXEL_ROWS_H

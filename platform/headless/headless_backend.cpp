@@ -23,7 +23,7 @@ bool RunIdleHook(void) {
 }  // namespace
 
 HEADLESS_STATE &Headless(void) {
-    static HEADLESS_STATE state = {0, 1024, 768, NULL, NULL, false, 0, {}};
+    static HEADLESS_STATE state = {0, 1024, 768, NULL, NULL, false, 0, {}, 0, NULL, {}};
     return state;
 }
 
@@ -47,8 +47,11 @@ void BackendWindowChanged(HWND hwnd) { (void)hwnd; }
 void BackendWindowDestroyed(HWND hwnd) { (void)hwnd; }
 
 void BackendWindowPresent(HWND hwnd, const RECT *prc) {
-    (void)hwnd;  // the pixels stay in the window state for HeadlessReadClient
-    (void)prc;
+    // The pixels stay in the window state for HeadlessReadClient.
+    HEADLESS_STATE &h = Headless();
+    h.nPresents++;
+    h.hwndPresented = hwnd;
+    h.rcPresented = prc ? *prc : RECT{0, 0, 0, 0};
 }
 
 int BackendMessageBox(HWND hwndOwner, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {

@@ -49,6 +49,13 @@ BOOL HeadlessReadClient(HWND hwnd, BYTE *pBgr, int nStride) {
     return TRUE;
 }
 
+unsigned HeadlessPresents(HWND *phwndLast, RECT *prcLast) {
+    const HEADLESS_STATE &h = Headless();
+    if (phwndLast) *phwndLast = h.hwndPresented;
+    if (prcLast) *prcLast = h.rcPresented;
+    return h.nPresents;
+}
+
 void HeadlessPostMouse(HWND hwnd, UINT uMsg, int x, int y) {
     UINT uRelease = ReleaseOf(uMsg);
     if (uRelease == 0) return;

@@ -1,5 +1,5 @@
 // The headless back end's own state: a virtual clock, the screen size, the
-// idle hook and the message boxes shown.
+// idle hook, the message boxes shown and the presents.
 #ifndef PELLUNA_PLATFORM_HEADLESS_STATE_H
 #define PELLUNA_PLATFORM_HEADLESS_STATE_H
 
@@ -14,6 +14,9 @@ struct HEADLESS_STATE {
     bool bInIdle;  // the hook is running; nested waits do not call it again
     unsigned nMessageBoxes;
     HEADLESS_MESSAGE_BOX lastBox;
+    unsigned nPresents;
+    HWND hwndPresented;  // the last present's window and rectangle
+    RECT rcPresented;
 };
 
 HEADLESS_STATE &Headless(void);

@@ -117,6 +117,65 @@ TEST_F(BlitRules, WindowDcCopiesOntoTheClientAndPaintDcKeepsToTheUpdate) {
     DestroyWindow(hwnd);
 }
 
+// A copy onto a window changes the same pixels as always, but only the
+// bounds of the pixels whose value changed go to the screen, and nothing
+// when none did. Copies into memory bitmaps present nothing.
+TEST_F(BlitRules, CopyOntoAWindowPresentsOnlyThePixelsThatChanged) {
+    const int w = 70, h = 5;  // wider than one compare block
+    HWND hwnd = MakeWindow(WS_POPUP | WS_BORDER | WS_VISIBLE, 0, 0, w + 2, h + 2);
+    ASSERT_NE(nullptr, hwnd);
+    Pump();
+    uint32_t uMark = 0;
+    auto pattern = [&](int x, int y) {
+        bool bMarked = (x == 3 && y == 1) || (x == 66 && y == 3);
+        return (uint32_t)(x * 7 + y) ^ (bMarked ? uMark : 0u);
+    };
+    HBITMAP hbm = MakePatternBitmap(w, h, pattern);
+    HDC hdcMem = CreateCompatibleDC(NULL);
+    HGDIOBJ hOld = SelectObject(hdcMem, hbm);
+    HDC hdc = GetDC(hwnd);
+    struct Step {
+        uint32_t uMark;
+        unsigned nNewPresents;
+        RECT rc;
+    };
+    const Step steps[] = {
+        {0, 1, {0, 0, w, h}},      // everything differs from the white background
+        {0, 0, {0, 0, w, h}},      // the same frame again: nothing to send
+        {0x10, 1, {3, 1, 67, 4}},  // two pixels changed: their bounding rectangle
+        {0x10, 0, {3, 1, 67, 4}},
+    };
+    for (const Step &step : steps) {
+        uMark = step.uMark;
+        HBITMAP hbmFrame = MakePatternBitmap(w, h, pattern);
+        HDC hdcFrame = CreateCompatibleDC(NULL);
+        HGDIOBJ hOldFrame = SelectObject(hdcFrame, hbmFrame);
+        unsigned nBefore = HeadlessPresents(NULL, NULL);
+        EXPECT_TRUE(BitBlt(hdcMem, 0, 0, w, h, hdcFrame, 0, 0, SRCCOPY));
+        EXPECT_EQ(nBefore, HeadlessPresents(NULL, NULL));  // memory bitmaps are not shown
+        EXPECT_TRUE(BitBlt(hdc, 0, 0, w, h, hdcMem, 0, 0, SRCCOPY));
+        HWND hwndShown = NULL;
+        RECT rc = {};
+        EXPECT_EQ(nBefore + step.nNewPresents, HeadlessPresents(&hwndShown, &rc));
+        if (step.nNewPresents) {
+            EXPECT_EQ(hwnd, hwndShown);
+            EXPECT_EQ(step.rc.left, rc.left);
+            EXPECT_EQ(step.rc.top, rc.top);
+            EXPECT_EQ(step.rc.right, rc.right);
+            EXPECT_EQ(step.rc.bottom, rc.bottom);
+        }
+        EXPECT_EQ(ReadBitmap(hbmFrame, w, h), ReadClient(hwnd));
+        SelectObject(hdcFrame, hOldFrame);
+        DeleteDC(hdcFrame);
+        DeleteObject(hbmFrame);
+    }
+    ReleaseDC(hwnd, hdc);
+    SelectObject(hdcMem, hOld);
+    DeleteDC(hdcMem);
+    DeleteObject(hbm);
+    DestroyWindow(hwnd);
+}
+
 TEST_F(BlitRules, DcOfADestroyedWindowDrawsNothingAndStillReleases) {
     HWND hwnd = MakeWindow(WS_POPUP, 0, 0, 4, 4);
     HDC hdcWindow = GetDC(hwnd);

@@ -30,6 +30,10 @@ BOOL HeadlessReadClient(HWND hwnd, BYTE *pBgr, int nStride);
 void HeadlessPostMouse(HWND hwnd, UINT uMsg, int x, int y);
 void HeadlessPostKey(HWND hwnd, UINT vk, BOOL bAlt);
 
+// Presents of window pixels since the last reset (what a screen would be
+// sent), and the last one's window and rectangle (client coordinates).
+unsigned HeadlessPresents(HWND *phwndLast, RECT *prcLast);
+
 // Timer callbacks dispatched since the last reset.
 unsigned HeadlessTicks(void);
 
