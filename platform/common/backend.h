@@ -26,7 +26,11 @@ void BackendWindowCreated(HWND hwnd);
 void BackendWindowChanged(HWND hwnd);
 void BackendWindowDestroyed(HWND hwnd);
 
-// The client pixels of hwnd (window_state.h) changed inside *prc.
+// The client pixels of hwnd (window_state.h) changed inside *prc. Drawing
+// that leaves every pixel as it was is not presented (a BitBlt of the same
+// frame again sends nothing), so a back end keeps what the screen shows in
+// step with pPixels itself: it shows the whole client again whenever its
+// screen copy is new or lost (the window shown, exposed or resized).
 void BackendWindowPresent(HWND hwnd, const RECT *prc);
 
 // Shows a modal message box; texts are ANSI in code page 936. Returns the

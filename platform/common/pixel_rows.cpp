@@ -14,11 +14,15 @@ ROW_FROM_DIB24 Fastest24(void) {
     return path;
 }
 
-// Pixels compared per memcmp while looking for the changed span.
+// Pixels compared at a time while looking for the ends of the changed span.
 const int kBlock = 32;
 
-bool SameBlock(const uint32_t *a, const uint32_t *b, int n) {
-    return memcmp(a, b, (size_t)n * sizeof(uint32_t)) == 0;
+// True when the n pixels differ anywhere. No early exit, so that the
+// compiler turns it into vector code.
+bool Differs(const uint32_t *a, const uint32_t *b, int n) {
+    uint32_t uAny = 0;
+    for (int i = 0; i < n; ++i) uAny |= a[i] ^ b[i];
+    return uAny != 0;
 }
 
 }  // namespace
@@ -71,14 +75,14 @@ void RowFromDib(const BYTE *pSrc, uint32_t *pDst, int cx, int nBits) {
 }
 
 bool CopyChangedRow(const uint32_t *pSrc, uint32_t *pDst, int cx, int *pLeft, int *pRight) {
-    // Whole blocks first (memcmp is the library's vector compare), then the
-    // exact pixel inside the block where the difference starts or ends.
+    // An unchanged row costs one library compare; a changed one is searched
+    // from both ends a block at a time, then to the exact pixel.
+    if (cx <= 0 || memcmp(pSrc, pDst, (size_t)cx * sizeof(uint32_t)) == 0) return false;
     int left = 0;
-    while (left + kBlock <= cx && SameBlock(pSrc + left, pDst + left, kBlock)) left += kBlock;
-    while (left < cx && pSrc[left] == pDst[left]) ++left;
-    if (left == cx) return false;
+    while (left + kBlock <= cx && !Differs(pSrc + left, pDst + left, kBlock)) left += kBlock;
+    while (pSrc[left] == pDst[left]) ++left;
     int right = cx;
-    while (right - kBlock > left && SameBlock(pSrc + right - kBlock, pDst + right - kBlock, kBlock))
+    while (right - kBlock > left && !Differs(pSrc + right - kBlock, pDst + right - kBlock, kBlock))
         right -= kBlock;
     while (pSrc[right - 1] == pDst[right - 1]) --right;
     memcpy(pDst + left, pSrc + left, (size_t)(right - left) * sizeof(uint32_t));

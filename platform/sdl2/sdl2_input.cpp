@@ -62,7 +62,12 @@ bool OnWindowEvent(const SDL_WindowEvent &ev) {
     switch (ev.event) {
     case SDL_WINDOWEVENT_CLOSE:  // the window manager's close, as the system menu's
         return PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0) != FALSE;
-    case SDL_WINDOWEVENT_EXPOSED: return InvalidateRect(hwnd, NULL, FALSE) != FALSE;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: Sdl2WindowRedraw(hwnd); return false;
+    case SDL_WINDOWEVENT_EXPOSED:
+        // The screen is mended from the client pixels at once; the program
+        // still gets its WM_PAINT, as on Windows.
+        Sdl2WindowRedraw(hwnd);
+        return InvalidateRect(hwnd, NULL, FALSE) != FALSE;
     default: return false;
     }
 }
@@ -79,10 +84,13 @@ bool Translate(const SDL_Event &ev) {
     }
 }
 
-bool TranslatePending(void) {
+// Events SDL has queued already. No pumping: every pump asks the X server
+// for more, and the wait that got the first event has just pumped.
+bool TranslateQueued(void) {
     bool bPosted = false;
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) bPosted = Translate(ev) || bPosted;
+    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+        bPosted = Translate(ev) || bPosted;
     return bPosted;
 }
 
@@ -97,19 +105,23 @@ BOOL BackendWait(BOOL bHasDue, DWORD dwDue) {
         return TRUE;
     }
     for (;;) {
-        if (TranslatePending()) return TRUE;
-        SDL_Event ev;
-        int got;
-        if (bHasDue) {
-            Sint32 nLeft = (Sint32)(dwDue - BackendNow());
-            if (nLeft <= 0) return TRUE;
-            got = SDL_WaitEventTimeout(&ev, nLeft);
-        } else {
-            got = SDL_WaitEvent(&ev);
-        }
-        if (got && Translate(ev)) {
-            TranslatePending();
+        Sint32 nLeft = bHasDue ? (Sint32)(dwDue - BackendNow()) : 0;
+        if (bHasDue && nLeft <= 0) {
+            // Late already: take what has come, so input is read even when
+            // every tick overruns its period.
+            SDL_PumpEvents();
+            TranslateQueued();
             return TRUE;
+        }
+        // One sleep in the X connection's poll until an event or the due
+        // time; SDL pumps what has arrived on the way.
+        SDL_Event ev;
+        int got = bHasDue ? SDL_WaitEventTimeout(&ev, nLeft) : SDL_WaitEvent(&ev);
+        if (got) {
+            bool bPosted = Translate(ev);
+            if (TranslateQueued() || bPosted) return TRUE;
+        } else if (bHasDue && (Sint32)(dwDue - BackendNow()) <= 0) {
+            return TRUE;  // due, and nothing came
         }
     }
 }

@@ -21,6 +21,10 @@ char *Sdl2Utf8FromAnsi(const char *psz);
 // The Win32 window an SDL window stands for, or NULL.
 HWND Sdl2WindowHandle(Uint32 idWindow);
 
+// Draws the whole window again: the screen lost what it showed (exposed)
+// or SDL replaced the window's pixels (resized).
+void Sdl2WindowRedraw(HWND hwnd);
+
 // Number of SDL windows alive: with none, no input can ever arrive.
 int Sdl2LiveWindows(void);
 

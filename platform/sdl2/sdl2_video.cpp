@@ -23,8 +23,7 @@ void SetHints(void) {
     // A window this small is cheapest as a shared-memory image: an OpenGL
     // context costs several times more where the driver renders on the
     // processor (Xvfb, virtual machines, remote X) and gains nothing here.
-    // The environment variables of both hints still override this.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // The environment variable still overrides this.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 

@@ -1,7 +1,7 @@
 // One borderless SDL window per top-level Win32 window. It covers the Win32
-// outer rectangle; the one-pixel border is drawn here, the client pixels go
-// to a streaming texture in their own format (XRGB8888, bytes blue, green,
-// red, unused), so nothing is converted on the way to the screen.
+// outer rectangle; the one-pixel border and the client pixels are drawn
+// straight onto SDL's window surface (on X11 a shared-memory image), and
+// only the rectangle that changed is copied and sent to the screen.
 #include <stdlib.h>
 #include <string.h>
 
@@ -16,14 +16,12 @@ const char kHwndKey[] = "pelluna.hwnd";  // SDL window data: the Win32 handle
 // What the back end keeps per window (WINDOW_STATE::pBackend).
 struct SDL2_WINDOW {
     SDL_Window *pWindow;
-    SDL_Renderer *pRenderer;
-    SDL_Texture *pTexture;  // cxTexture x cyTexture, NULL while the client is empty
-    int cxTexture;
-    int cyTexture;
-    RECT rcApplied;  // last outer rectangle given to SDL
-    BOOL bVisible;   // last visibility given to SDL
-    BOOL bTopmost;   // last always-on-top state given to SDL
-    char *pszTitle;  // last ANSI title given to SDL (malloc), or NULL
+    SDL_Surface *pSurface;  // the window surface last drawn on, or NULL
+    bool bStale;            // the screen may not show the client: redraw it whole
+    RECT rcApplied;         // last outer rectangle given to SDL
+    BOOL bVisible;          // last visibility given to SDL
+    BOOL bTopmost;          // last always-on-top state given to SDL
+    char *pszTitle;         // last ANSI title given to SDL (malloc), or NULL
 };
 
 int g_nLive;  // SDL2_WINDOW records alive
@@ -37,23 +35,47 @@ SDL2_WINDOW *Record(HWND hwnd, WINDOW_STATE **ppState) {
     return pState ? (SDL2_WINDOW *)pState->pBackend : NULL;
 }
 
-// A texture of the client's size; the old one goes when the size changed.
-void FitTexture(SDL2_WINDOW *pRec, const WINDOW_STATE *pState) {
-    if (pRec->pTexture && pRec->cxTexture == pState->cxClient &&
-        pRec->cyTexture == pState->cyClient)
-        return;
-    if (pRec->pTexture) SDL_DestroyTexture(pRec->pTexture);
-    pRec->pTexture = NULL;
-    pRec->cxTexture = 0;
-    pRec->cyTexture = 0;
-    if (pState->cxClient <= 0 || pState->cyClient <= 0) return;
-    pRec->pTexture =
-        SDL_CreateTexture(pRec->pRenderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
-                          pState->cxClient, pState->cyClient);
-    if (!pRec->pTexture) return;
-    SDL_SetTextureBlendMode(pRec->pTexture, SDL_BLENDMODE_NONE);
-    pRec->cxTexture = pState->cxClient;
-    pRec->cyTexture = pState->cyClient;
+// The window's pixels, which SDL replaces when the window's size changes.
+// A driver without a framebuffer of its own (Wayland) gets one through
+// SDL's accelerated renderer instead.
+SDL_Surface *WindowSurface(SDL2_WINDOW *pRec) {
+    SDL_Surface *pSurface = SDL_GetWindowSurface(pRec->pWindow);
+    if (!pSurface) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+        pSurface = SDL_GetWindowSurface(pRec->pWindow);
+    }
+    if (pSurface != pRec->pSurface) pRec->bStale = true;
+    pRec->pSurface = pSurface;
+    return pSurface;
+}
+
+// Copies the client rectangle rc onto the surface, clipped to it; *pOut is
+// where it went in surface coordinates. False when nothing was copied.
+bool CopyClient(SDL_Surface *pSurface, const WINDOW_STATE *pState, const SDL_Rect &rc,
+                SDL_Rect *pOut) {
+    const int b = pState->cxBorder;
+    SDL_Rect onSurface = {rc.x + b, rc.y + b, rc.w, rc.h};
+    SDL_Rect all = {0, 0, pSurface->w, pSurface->h};
+    if (!SDL_IntersectRect(&onSurface, &all, pOut)) return false;
+    const uint32_t *pFrom =
+        pState->pPixels + (size_t)(pOut->y - b) * (size_t)pState->cxClient + (size_t)(pOut->x - b);
+    Uint8 *pTo = (Uint8 *)pSurface->pixels + (size_t)pOut->y * (size_t)pSurface->pitch +
+                 (size_t)pOut->x * pSurface->format->BytesPerPixel;
+    // A plain row copy when the surface has the client's own format.
+    return SDL_ConvertPixels(pOut->w, pOut->h, SDL_PIXELFORMAT_XRGB8888, pFrom,
+                             pState->cxClient * 4, pSurface->format->format, pTo,
+                             pSurface->pitch) == 0;
+}
+
+// The whole window: black border, then the client.
+void Redraw(SDL2_WINDOW *pRec, const WINDOW_STATE *pState) {
+    SDL_Surface *pSurface = WindowSurface(pRec);
+    if (!pSurface) return;
+    SDL_FillRect(pSurface, NULL, SDL_MapRGB(pSurface->format, 0, 0, 0));
+    SDL_Rect client = {0, 0, pState->cxClient, pState->cyClient};
+    SDL_Rect out;
+    if (pState->pPixels) CopyClient(pSurface, pState, client, &out);
+    if (SDL_UpdateWindowSurface(pRec->pWindow) == 0) pRec->bStale = false;
 }
 
 void ApplyTitle(SDL2_WINDOW *pRec, const char *pszTitle) {
@@ -68,22 +90,24 @@ void ApplyTitle(SDL2_WINDOW *pRec, const char *pszTitle) {
 
 void ApplyPlacement(SDL2_WINDOW *pRec, const RECT &rc) {
     const RECT &old = pRec->rcApplied;
-    if (Width(rc) != Width(old) || Height(rc) != Height(old))
+    if (Width(rc) != Width(old) || Height(rc) != Height(old)) {
         SDL_SetWindowSize(pRec->pWindow, Width(rc), Height(rc));
+        pRec->bStale = true;
+    }
     if (rc.left != old.left || rc.top != old.top)
         SDL_SetWindowPosition(pRec->pWindow, rc.left, rc.top);
     pRec->rcApplied = rc;
 }
 
-// Border black, client from the texture.
-void Draw(SDL2_WINDOW *pRec, const WINDOW_STATE *pState) {
-    SDL_SetRenderDrawColor(pRec->pRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(pRec->pRenderer);
-    if (pRec->pTexture) {
-        SDL_Rect dst = {pState->cxBorder, pState->cxBorder, pRec->cxTexture, pRec->cyTexture};
-        SDL_RenderCopy(pRec->pRenderer, pRec->pTexture, NULL, &dst);
+void ApplyVisibility(SDL2_WINDOW *pRec, const WINDOW_STATE *pState) {
+    if (pState->bVisible == pRec->bVisible) return;
+    pRec->bVisible = pState->bVisible;
+    if (!pState->bVisible) {
+        SDL_HideWindow(pRec->pWindow);
+        return;
     }
-    SDL_RenderPresent(pRec->pRenderer);
+    SDL_ShowWindow(pRec->pWindow);
+    Redraw(pRec, pState);
 }
 
 }  // namespace
@@ -106,26 +130,19 @@ void BackendWindowCreated(HWND hwnd) {
     SDL_Window *pWindow = SDL_CreateWindow(pszUtf8, rc.left, rc.top, Width(rc), Height(rc), flags);
     SDL_free(pszUtf8);
     if (!pWindow) return;  // the Win32 window lives on, unseen
-    SDL_Renderer *pRenderer = SDL_CreateRenderer(pWindow, -1, 0);
-    if (!pRenderer) {
-        SDL_DestroyWindow(pWindow);
-        return;
-    }
     SDL2_WINDOW *pRec = (SDL2_WINDOW *)calloc(1, sizeof(SDL2_WINDOW));
     if (!pRec) {
-        SDL_DestroyRenderer(pRenderer);
         SDL_DestroyWindow(pWindow);
         return;
     }
     pRec->pWindow = pWindow;
-    pRec->pRenderer = pRenderer;
+    pRec->bStale = true;
     pRec->rcApplied = rc;
     pRec->bTopmost = pState->bTopmost;
     pRec->pszTitle = strdup(pState->pszTitle ? pState->pszTitle : "");
     SDL_SetWindowData(pWindow, kHwndKey, hwnd);
     pState->pBackend = pRec;
     ++g_nLive;
-    FitTexture(pRec, pState);
     BackendWindowChanged(hwnd);
 }
 
@@ -135,28 +152,18 @@ void BackendWindowChanged(HWND hwnd) {
     if (!pRec) return;
     ApplyTitle(pRec, pState->pszTitle);
     ApplyPlacement(pRec, pState->rcWindow);
-    FitTexture(pRec, pState);
     if (pState->bTopmost != pRec->bTopmost) {
         SDL_SetWindowAlwaysOnTop(pRec->pWindow, pState->bTopmost ? SDL_TRUE : SDL_FALSE);
         pRec->bTopmost = pState->bTopmost;
     }
-    if (pState->bVisible != pRec->bVisible) {
-        if (pState->bVisible) {
-            SDL_ShowWindow(pRec->pWindow);
-        } else {
-            SDL_HideWindow(pRec->pWindow);
-        }
-        pRec->bVisible = pState->bVisible;
-    }
+    ApplyVisibility(pRec, pState);
 }
 
 void BackendWindowDestroyed(HWND hwnd) {
     WINDOW_STATE *pState;
     SDL2_WINDOW *pRec = Record(hwnd, &pState);
     if (!pRec) return;
-    if (pRec->pTexture) SDL_DestroyTexture(pRec->pTexture);
-    SDL_DestroyRenderer(pRec->pRenderer);
-    SDL_DestroyWindow(pRec->pWindow);
+    SDL_DestroyWindow(pRec->pWindow);  // takes its surface along
     free(pRec->pszTitle);
     free(pRec);
     pState->pBackend = NULL;
@@ -166,18 +173,29 @@ void BackendWindowDestroyed(HWND hwnd) {
 void BackendWindowPresent(HWND hwnd, const RECT *prc) {
     WINDOW_STATE *pState;
     SDL2_WINDOW *pRec = Record(hwnd, &pState);
-    if (!pRec || !pState->pPixels) return;
-    FitTexture(pRec, pState);
-    if (!pRec->pTexture) return;
-    // Only the changed rows and columns go up, clipped to the client.
-    SDL_Rect client = {0, 0, pRec->cxTexture, pRec->cyTexture};
+    if (!pRec || !pState->pPixels || !pRec->bVisible) return;  // showing redraws anyway
+    SDL_Surface *pSurface = WindowSurface(pRec);
+    if (!pSurface) return;
+    if (pRec->bStale) {
+        Redraw(pRec, pState);
+        return;
+    }
+    // Only the changed rectangle is copied and sent, clipped to the client.
+    SDL_Rect client = {0, 0, pState->cxClient, pState->cyClient};
     SDL_Rect changed = client;
     if (prc) {
         SDL_Rect asked = {prc->left, prc->top, prc->right - prc->left, prc->bottom - prc->top};
         if (!SDL_IntersectRect(&asked, &client, &changed)) return;
     }
-    const uint32_t *pFirst =
-        pState->pPixels + (size_t)changed.y * (size_t)pRec->cxTexture + (size_t)changed.x;
-    SDL_UpdateTexture(pRec->pTexture, &changed, pFirst, pRec->cxTexture * 4);
-    if (pRec->bVisible) Draw(pRec, pState);
+    SDL_Rect out;
+    if (CopyClient(pSurface, pState, changed, &out))
+        SDL_UpdateWindowSurfaceRects(pRec->pWindow, &out, 1);
+}
+
+void Sdl2WindowRedraw(HWND hwnd) {
+    WINDOW_STATE *pState;
+    SDL2_WINDOW *pRec = Record(hwnd, &pState);
+    if (!pRec) return;
+    pRec->bStale = true;
+    if (pRec->bVisible) Redraw(pRec, pState);
 }
