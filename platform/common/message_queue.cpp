@@ -2,7 +2,6 @@
 // GetMessageA takes, in order: posted messages (FIFO), WM_QUIT, WM_PAINT
 // for a visible window that needs it, WM_TIMER for a due timer; otherwise
 // it waits on the back end.
-#include <stdio.h>
 
 #include "backend.h"
 #include "platform_control.h"
@@ -70,9 +69,8 @@ BOOL WINAPI GetMessageA(MSG *lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilt
         DWORD dwDue = 0;
         BOOL bHasDue = NextTimerDue(&dwDue) ? TRUE : FALSE;
         if (!BackendWait(bHasDue, dwDue)) {
-            fprintf(stderr,
-                    "GetMessageA: nothing can ever arrive (no window to paint, no timer, "
-                    "no input); ending the loop\n");
+            // Counted for tests; a program only sees the -1, as on Windows.
+            Platform().nDeadEnds++;
             *lpMsg = MSG{};
             return -1;
         }

@@ -13,6 +13,7 @@ void PlatformReset(void) {
     s.bQuit = false;
     s.nExitCode = 0;
     s.nTicks = 0;
+    s.nDeadEnds = 0;
     s.nFailHeapAlloc = 0;
     s.nFailCreateDc = 0;
     s.bFailRegisterClass = false;
@@ -29,6 +30,7 @@ unsigned PlatformLiveGdiObjects(void) {
 unsigned PlatformLiveHeapBlocks(void) { return (unsigned)Platform().heapBlocks.size(); }
 unsigned PlatformLiveTimers(void) { return (unsigned)Platform().timers.size(); }
 unsigned PlatformTicks(void) { return Platform().nTicks; }
+unsigned PlatformDeadEnds(void) { return Platform().nDeadEnds; }
 
 HWND PlatformLastWindow(void) {
     const auto &windows = Platform().windows;

@@ -35,6 +35,10 @@ unsigned PlatformLiveTimers(void);
 // TIMERPROC calls made by DispatchMessageA since the last reset.
 unsigned PlatformTicks(void);
 
+// GetMessageA calls since the last reset that returned -1 because nothing
+// could ever arrive (no window to paint, no timer, no input source).
+unsigned PlatformDeadEnds(void);
+
 // The most recently created live window, or NULL.
 HWND PlatformLastWindow(void);
 

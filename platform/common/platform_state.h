@@ -90,7 +90,8 @@ struct PLATFORM_STATE {
     std::deque<MSG> queue;          // posted messages, FIFO
     bool bQuit;                     // PostQuitMessage was called and WM_QUIT not yet read
     int nExitCode;
-    unsigned nTicks;  // TIMERPROC calls made by DispatchMessageA
+    unsigned nTicks;     // TIMERPROC calls made by DispatchMessageA
+    unsigned nDeadEnds;  // GetMessageA calls that found nothing could ever arrive
     std::unordered_set<void *> heapBlocks;
     unsigned nFailHeapAlloc;  // failure plans: calls left until one fails, 0 = none
     unsigned nFailCreateDc;

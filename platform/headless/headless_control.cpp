@@ -71,6 +71,7 @@ void HeadlessPostKey(HWND hwnd, UINT vk, BOOL bAlt) {
 }
 
 unsigned HeadlessTicks(void) { return PlatformTicks(); }
+unsigned HeadlessDeadEnds(void) { return PlatformDeadEnds(); }
 
 BOOL HeadlessRunTicks(unsigned n) {
     unsigned nTarget = PlatformTicks() + n;

@@ -2,7 +2,6 @@
 // dispatching, and the headless idle hook.
 #include <string.h>
 
-#include <algorithm>
 #include <string>
 
 #include "platform_fixture.h"
@@ -57,12 +56,14 @@ TEST_F(Messages, DeadEndIsReportedInsteadOfHanging) {
     memset(&msg, 0xAB, sizeof(msg));
     testing::internal::CaptureStderr();
     EXPECT_EQ(-1, GetMessageA(&msg, NULL, 0, 0));
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, err.find("GetMessageA"));
-    EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n'));
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());  // programs print nothing
+    EXPECT_EQ(1u, HeadlessDeadEnds());
     EXPECT_EQ(nullptr, msg.hwnd);
     EXPECT_EQ(0u, msg.message);
     EXPECT_EQ(-1, GetMessageA(&msg, hwnd, 0, 0));  // filters are not offered
+    EXPECT_EQ(1u, HeadlessDeadEnds());             // a bad call is no dead end
+    HeadlessReset(1024, 768);
+    EXPECT_EQ(0u, HeadlessDeadEnds());
 }
 
 TEST_F(Messages, DispatchDropsMessagesForDeadWindowsAndRunsTimerProcs) {

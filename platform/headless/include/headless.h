@@ -37,6 +37,10 @@ unsigned HeadlessPresents(HWND *phwndLast, RECT *prcLast);
 // Timer callbacks dispatched since the last reset.
 unsigned HeadlessTicks(void);
 
+// GetMessageA calls since the last reset that returned -1 because nothing
+// could ever arrive (no visible window, no timer, no idle hook left work).
+unsigned HeadlessDeadEnds(void);
+
 // Runs this thread's message loop (GetMessageA, TranslateMessage,
 // DispatchMessageA) until n more timer callbacks have run; returns FALSE if
 // WM_QUIT came first or the loop reached a dead end.
