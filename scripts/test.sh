@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 JOBS=$(nproc)
 
-bash scripts/deps.sh build windows e2e fuzz
+bash scripts/deps.sh build windows e2e fuzz package
 
 echo "== 32-bit Windows build (MinGW-w64 i686)"
 cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
