@@ -6,6 +6,7 @@
 
 #include "entry.h"
 #include "pelluna_version.h"
+#include "ripple_simd.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ const char kUsage[] =
     "  Escape, close  quit\n"
     "\n"
     "  --help         show this text\n"
-    "  --version      show the name and version\n"
+    "  --version      show the name, the version and the engine's instruction set\n"
     "\n"
     "Needs an X11 or Wayland display (SDL_VIDEODRIVER=x11 keeps the window\n"
     "above the others under Wayland). Exit codes: 0 ended, 1 no display.\n";
@@ -33,7 +34,8 @@ int main(int argc, char **argv) {
         return 0;
     }
     if (argc == 2 && strcmp(argv[1], "--version") == 0) {
-        printf("pelluna (Pelluna) %s\n%s\n", PELLUNA_VERSION, PELLUNA_COPYRIGHT);
+        printf("pelluna (Pelluna) %s\nengine: %s\n%s\n", PELLUNA_VERSION, RippleSimdName(),
+               PELLUNA_COPYRIGHT);
         return 0;
     }
     return PlatformStartWinMain(argc, argv);

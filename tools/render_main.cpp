@@ -12,6 +12,7 @@
 #include "render_output.h"
 #include "render_progress.h"
 #include "render_run.h"
+#include "ripple_simd.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ int main(int argc, char **argv) {
         return 0;
     }
     if (args.bVersion) {
-        std::printf("pelluna-render (Pelluna) %s\n%s\n", PELLUNA_VERSION, PELLUNA_COPYRIGHT);
+        std::printf("pelluna-render (Pelluna) %s\nengine: %s\n%s\n", PELLUNA_VERSION,
+                    RippleSimdName(), PELLUNA_COPYRIGHT);
         return 0;
     }
     Picture picture;

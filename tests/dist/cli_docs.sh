@@ -24,6 +24,7 @@ rm -f "${TMPDIR:-/tmp}/cli_docs.$$"
 want="$name (Pelluna) $version"
 got=$(run --version) || fail "'$name --version' exits with $?"
 [[ ${got%%$'\n'*} == "$want" ]] || fail "'$name --version' says '${got%%$'\n'*}', not '$want'"
+grep -qxE 'engine: [a-z0-9]+' <<<"$got" || fail "'$name --version' does not name the engine's instruction set"
 
 # The page as a reader sees it: no font changes, \- printed as -.
 page_text=$(sed -e 's/\\f[BIRP]//g' -e 's/\\-/-/g' "$manpage")

@@ -12,7 +12,8 @@ prefix=$tmp/prefix
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 missing=0
-for f in bin/pelluna-render include/pelluna/ripple.h include/pelluna/win32.h \
+for f in bin/pelluna-render include/pelluna/ripple.h include/pelluna/ripple_simd.h \
+  include/pelluna/win32.h \
   include/pelluna/headless.h lib/libpelluna_engine.a lib/libpelluna_platform_headless.a \
   lib/cmake/Pelluna/PellunaConfig.cmake lib/cmake/Pelluna/PellunaConfigVersion.cmake \
   lib/pkgconfig/pelluna.pc share/man/man1/pelluna-render.1 \
