@@ -1,7 +1,11 @@
 # CPack: on Linux `cpack -G DEB` makes pelluna (the programs) and
 # pelluna-dev (libraries, headers, CMake package, pkg-config file), with
 # dependencies found by dpkg-shlibdeps; on Windows `cpack -G ZIP` makes
-# pelluna-VERSION-win32.zip.
+# pelluna-VERSION-win32.zip. Only for the top-level project: a parent
+# project's packages stay its own.
+if(NOT PROJECT_IS_TOP_LEVEL)
+  return()
+endif()
 set(CPACK_PACKAGE_NAME pelluna)
 set(CPACK_PACKAGE_VENDOR "The Pelluna authors")
 set(CPACK_PACKAGE_CONTACT "The Pelluna authors")

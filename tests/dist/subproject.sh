@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pelluna as another project's subproject: without GoogleTest or Google
 # Benchmark it configures with no tests, benchmarks or messages about
-# them, and the consumer builds on the Pelluna:: targets. On its own,
+# them, installs nothing and leaves CPack alone, and the consumer builds
+# on the Pelluna:: targets. On its own,
 # without GoogleTest, Pelluna still configures and says once why there are
 # no tests.
 # usage: subproject.sh SOURCE_DIR CXX INTREE_CONSUMER
@@ -20,9 +21,15 @@ if grep -E 'GoogleTest|Benchmark' "$tmp/sub.log"; then
 fi
 (cd "$tmp/sub" && ctest -N) | grep -qx 'Total Tests: 0' ||
   { echo "FAIL: a subproject build registers tests" >&2; exit 1; }
+[[ ! -e $tmp/sub/CPackConfig.cmake ]] || { echo "FAIL: a subproject sets up CPack" >&2; exit 1; }
 cmake --build "$tmp/sub" --target ripple_consumer -j4 >/dev/null
 got=$("$tmp/sub/ripple_consumer")
 [[ $got == "$("$intree")" ]] || { echo "FAIL: subproject consumer printed: $got" >&2; exit 1; }
+cmake --install "$tmp/sub" --prefix "$tmp/sub-prefix" >/dev/null
+if [[ -n $(find "$tmp/sub-prefix" -type f 2>/dev/null) ]]; then
+  echo "FAIL: installing the parent project installs Pelluna's files" >&2
+  exit 1
+fi
 
 cmake -S "$src" -B "$tmp/top" -DCMAKE_CXX_COMPILER="$cxx" "${hide[@]}" >"$tmp/top.log" 2>&1 ||
   { cat "$tmp/top.log"; echo "FAIL: configure without GoogleTest fails" >&2; exit 1; }
