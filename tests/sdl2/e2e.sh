@@ -100,18 +100,22 @@ close_by() {
     app_exits "$2"
 }
 
-# Without any display the program says so in one line and fails.
+# Without any display the program says so in one line and fails; any
+# argument but --help and --version starts the window the same way.
 case_no_display() {
     WORK=$ARTIFACTS/no-display
     rm -rf "$WORK"
     mkdir -p "$WORK/runtime"
     trap session_end EXIT
     local how rc
-    for how in no-runtime-dir empty-runtime-dir; do
+    for how in no-runtime-dir empty-runtime-dir other-argument; do
         local -a env_args=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR)
+        local -a args=()
         [[ $how == empty-runtime-dir ]] && env_args+=("XDG_RUNTIME_DIR=$WORK/runtime")
+        [[ $how == other-argument ]] && args=(--versions)
         rc=0
-        env "${env_args[@]}" timeout 10 "$PELLUNA" >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" || rc=$?
+        env "${env_args[@]}" timeout 10 "$PELLUNA" "${args[@]}" >"$WORK/stdout.txt" \
+            2>"$WORK/stderr.txt" || rc=$?
         [[ $rc -ne 0 && $rc -ne 124 ]] || fail "$how: exit code $rc"
         [[ $(wc -l <"$WORK/stderr.txt") -eq 1 && -s $WORK/stderr.txt ]] ||
             fail "$how: standard error is not one line: $(cat "$WORK/stderr.txt")"
