@@ -1,74 +1,100 @@
-// Picture decoding through stb_image (Debian's libstb).
+// Reading a picture file and handing it to the decoder its first bytes name.
 #include "picture_load.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
-#include <stb_image.h>
+#include "picture_decode.h"
 
 namespace {
 
-// The decoded RGB pixels into BGR rows padded to 4 bytes.
-void StorePicture(const unsigned char *pRgb, int w, int h, Picture *pPicture) {
-    pPicture->nWidth = w;
-    pPicture->nHeight = h;
-    pPicture->nStride = (w * 3 + 3) & ~3;
-    pPicture->bgr.assign((size_t)pPicture->nStride * (size_t)h, 0);
-    for (int y = 0; y < h; ++y) {
-        const unsigned char *pIn = pRgb + (size_t)y * (size_t)w * 3;
-        uint8_t *pOut = pPicture->bgr.data() + (size_t)y * (size_t)pPicture->nStride;
-        for (int x = 0; x < w; ++x) {
-            pOut[3 * x + 0] = pIn[3 * x + 2];
-            pOut[3 * x + 1] = pIn[3 * x + 1];
-            pOut[3 * x + 2] = pIn[3 * x + 0];
-        }
-    }
+typedef bool (*DECODE_FN)(const uint8_t *, size_t, Picture *, std::string *);
+
+bool StartsWith(const uint8_t *pData, size_t cbData, const char *pszMagic, size_t cbMagic) {
+    return cbData >= cbMagic && std::memcmp(pData, pszMagic, cbMagic) == 0;
 }
 
-bool CheckSize(const std::string &sPath, int w, int h, std::string *pError) {
-    std::string sSize = std::to_string(w) + " x " + std::to_string(h);
-    if (w < 3 || h < 3) {
-        *pError = sPath + ": picture is " + sSize + ", smaller than 3 x 3";
-        return false;
+// The decoder for the format the signature shows; NULL for anything else.
+DECODE_FN DecoderFor(const uint8_t *pData, size_t cbData) {
+    if (StartsWith(pData, cbData, "\x89PNG\r\n\x1a\n", 8)) return DecodePng;
+    if (StartsWith(pData, cbData, "\xff\xd8", 2)) return DecodeJpeg;
+    if (StartsWith(pData, cbData, "BM", 2)) return DecodeBmp;
+    if (cbData >= 2 && pData[0] == 'P' && pData[1] >= '1' && pData[1] <= '6') return DecodePnm;
+    return nullptr;
+}
+
+std::string Reason(const std::string &sPath, int nError) {
+    return "cannot read " + sPath + ": " + std::strerror(nError);
+}
+
+// The whole file, up to the cap.
+bool ReadWholeFile(const std::string &sPath, std::vector<uint8_t> *pBytes, std::string *pError) {
+    int fd = open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return *pError = Reason(sPath, errno), false;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        return *pError = Reason(sPath, EISDIR), false;
     }
-    if (w > kPictureMaxSide || h > kPictureMaxSide) {
-        *pError = sPath + ": picture is " + sSize + ", larger than " +
-                  std::to_string(kPictureMaxSide) + " on a side";
-        return false;
+    pBytes->clear();
+    uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int nError = errno;
+            close(fd);
+            return *pError = Reason(sPath, nError), false;
+        }
+        if (n == 0) break;
+        if ((int64_t)(pBytes->size() + (size_t)n) > kPictureMaxFileBytes) {
+            close(fd);
+            *pError = "cannot decode " + sPath + ": the file is larger than the cap of " +
+                      std::to_string(kPictureMaxFileBytes) + " bytes";
+            return false;
+        }
+        pBytes->insert(pBytes->end(), buf, buf + n);
     }
+    close(fd);
     return true;
 }
 
 }  // namespace
 
-bool LoadPicture(const std::string &sPath, Picture *pPicture, std::string *pError) {
-    FILE *pFile = std::fopen(sPath.c_str(), "rb");
-    if (pFile == nullptr) {
-        *pError = "cannot read " + sPath + ": " + std::strerror(errno);
+bool PictureSetSize(int64_t w, int64_t h, Picture *pPicture, std::string *pWhy) {
+    std::string sSize = "picture is " + std::to_string(w) + " x " + std::to_string(h);
+    if (w < 3 || h < 3) return *pWhy = sSize + ", smaller than 3 x 3", false;
+    if (w > kPictureMaxSide || h > kPictureMaxSide) {
+        *pWhy = sSize + ", over the cap of " + std::to_string(kPictureMaxSide) + " on a side";
         return false;
     }
-    struct stat st;
-    if (fstat(fileno(pFile), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(pFile);
-        *pError = "cannot read " + sPath + ": " + std::strerror(EISDIR);
+    if (w * h > kPictureMaxPixels) {
+        *pWhy = sSize + ", over the cap of " + std::to_string(kPictureMaxPixels) + " pixels";
         return false;
     }
-    int w = 0, h = 0, nChannels = 0;
-    bool bOk = stbi_info_from_file(pFile, &w, &h, &nChannels) != 0;
-    if (bOk && !CheckSize(sPath, w, h, pError)) {
-        std::fclose(pFile);
-        return false;
-    }
-    unsigned char *pRgb = bOk ? stbi_load_from_file(pFile, &w, &h, &nChannels, 3) : nullptr;
-    std::fclose(pFile);
-    if (pRgb == nullptr) {
-        *pError = "cannot decode " + sPath + ": " + stbi_failure_reason();
-        return false;
-    }
-    StorePicture(pRgb, w, h, pPicture);
-    stbi_image_free(pRgb);
+    pPicture->nWidth = (int)w;
+    pPicture->nHeight = (int)h;
+    pPicture->nStride = (int)((w * 3 + 3) & ~int64_t(3));
+    pPicture->bgr.clear();
     return true;
+}
+
+bool DecodePicture(const uint8_t *pData, size_t cbData, const std::string &sName, Picture *pPicture,
+                   std::string *pError) {
+    DECODE_FN pfnDecode = DecoderFor(pData, cbData);
+    std::string sWhy = "this format is not read: the renderer reads PNG, JPEG, BMP and PPM/PGM";
+    if (pfnDecode != nullptr && pfnDecode(pData, cbData, pPicture, &sWhy)) return true;
+    *pPicture = Picture();
+    *pError = "cannot decode " + sName + ": " + sWhy;
+    return false;
+}
+
+bool LoadPicture(const std::string &sPath, Picture *pPicture, std::string *pError) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(sPath, &bytes, pError)) return false;
+    return DecodePicture(bytes.data(), bytes.size(), sPath, pPicture, pError);
 }

@@ -1,7 +1,10 @@
-// Reading a stand-in picture for the embedded one.
+// Reading a stand-in picture for the embedded one: PNG, JPEG, BMP or binary
+// PPM/PGM, each through its own decoder, every declared size checked
+// against the caps below before anything of that size is allocated.
 #ifndef PELLUNA_TOOLS_PICTURE_LOAD_H
 #define PELLUNA_TOOLS_PICTURE_LOAD_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,12 +17,20 @@ struct Picture {
     std::vector<uint8_t> bgr;  // nStride * nHeight bytes
 };
 
-// Largest side accepted, in pixels.
+// Caps on what a picture may declare: pixels on a side, pixels in all, the
+// file's size, and the memory a decoder may use beside the picture itself.
 const int kPictureMaxSide = 16384;
+const int64_t kPictureMaxPixels = int64_t(1) << 25;
+const int64_t kPictureMaxFileBytes = int64_t(256) << 20;
+const int64_t kPictureMaxDecodeBytes = int64_t(512) << 20;
 
-// Decodes a PNG, JPEG, BMP or binary PPM file (anything stb_image reads) into
-// 24-bit colour, dropping alpha. Returns false with a reason that names the
-// file: unreadable, undecodable, smaller than 3 x 3 or too large.
+// Reads and decodes the file. False with a reason that names the file:
+// unreadable, a format not read, undecodable or truncated, smaller than
+// 3 x 3, or over a cap (the cap is in the reason).
 bool LoadPicture(const std::string &sPath, Picture *pPicture, std::string *pError);
+
+// Decodes a whole file image; the same reasons, naming sName.
+bool DecodePicture(const uint8_t *pData, size_t cbData, const std::string &sName, Picture *pPicture,
+                   std::string *pError);
 
 #endif  // PELLUNA_TOOLS_PICTURE_LOAD_H

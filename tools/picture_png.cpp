@@ -1,0 +1,109 @@
+// PNG through libpng: every bit depth, palette, grey, interlaced. Alpha is
+// dropped (the colour channels are taken as they are), 16-bit samples are
+// scaled to 8 bits with rounding, and no gamma is applied.
+//
+// libpng reports errors by longjmp, so the functions that call it hold
+// nothing with a destructor; the picture's memory is handled outside them.
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "picture_decode.h"
+
+namespace {
+
+// The file image being read, and the reason for the first error.
+struct PngSource {
+    const uint8_t *pData;
+    size_t cbData;
+    size_t nOffset;
+    char szWhy[160];
+};
+
+void OnError(png_structp png, png_const_charp pszMessage) {
+    PngSource *pSrc = static_cast<PngSource *>(png_get_error_ptr(png));
+    std::snprintf(pSrc->szWhy, sizeof pSrc->szWhy, "%s", pszMessage);
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadBytes(png_structp png, png_bytep pOut, size_t cb) {
+    PngSource *pSrc = static_cast<PngSource *>(png_get_io_ptr(png));
+    if (cb > pSrc->cbData - pSrc->nOffset) png_error(png, "the file is truncated");
+    std::memcpy(pOut, pSrc->pData + pSrc->nOffset, cb);
+    pSrc->nOffset += cb;
+}
+
+// What the header declares.
+struct PngHeader {
+    png_uint_32 w, h;
+    uint64_t cbRaw;  // bytes of the uncompressed rows, filter bytes included
+};
+
+// Reads the header and sets the transforms to 8-bit BGR.
+bool ReadHeader(png_structp png, png_infop info, PngHeader *pHeader) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    pHeader->w = png_get_image_width(png, info);
+    pHeader->h = png_get_image_height(png, info);
+    uint64_t nBitsPerRow =
+        (uint64_t)pHeader->w * png_get_channels(png, info) * png_get_bit_depth(png, info);
+    pHeader->cbRaw = (uint64_t)pHeader->h * (1 + (nBitsPerRow + 7) / 8);
+    png_set_expand(png);
+    png_set_strip_alpha(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != (size_t)pHeader->w * 3) {
+        png_error(png, "unexpected row layout after conversion");
+    }
+    return true;
+}
+
+bool ReadRows(png_structp png, png_bytepp ppRows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_image(png, ppRows);
+    return true;
+}
+
+// Deflate expands at most 1032 times, so a file this small cannot hold the rows.
+const uint64_t kMaxInflateRatio = 1032;
+
+bool Decode(png_structp png, png_infop info, PngSource *pSrc, Picture *pPicture,
+            std::string *pWhy) {
+    PngHeader header;
+    if (!ReadHeader(png, info, &header)) return *pWhy = pSrc->szWhy, false;
+    if (!PictureSetSize(header.w, header.h, pPicture, pWhy)) return false;
+    if (header.cbRaw > kMaxInflateRatio * pSrc->cbData) {
+        *pWhy = "truncated: " + std::to_string(pSrc->cbData) + " bytes cannot hold a " +
+                std::to_string(header.w) + " x " + std::to_string(header.h) + " picture";
+        return false;
+    }
+    pPicture->bgr.assign((size_t)pPicture->nStride * header.h, 0);
+    std::vector<png_bytep> rows(header.h);
+    for (int y = 0; y < pPicture->nHeight; ++y) rows[(size_t)y] = PictureRow(pPicture, y);
+    if (!ReadRows(png, rows.data())) return *pWhy = pSrc->szWhy, false;
+    return true;
+}
+
+}  // namespace
+
+bool DecodePng(const uint8_t *pData, size_t cbData, Picture *pPicture, std::string *pWhy) {
+    PngSource src = {pData, cbData, 0, "out of memory"};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, OnError, OnWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool bOk = info != nullptr;
+    if (bOk) {
+        png_set_read_fn(png, &src, ReadBytes);
+        bOk = Decode(png, info, &src, pPicture, pWhy);
+    } else {
+        *pWhy = src.szWhy;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return bOk;
+}
