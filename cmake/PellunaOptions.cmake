@@ -1,6 +1,14 @@
 # pelluna_options: private build flags every Pelluna target links. Nothing
 # here is global, so consumers of the libraries get none of it.
 add_library(pelluna_options INTERFACE)
+if(PELLUNA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "PELLUNA_FUZZ needs clang (CXX=clang++ CC=clang)")
+  endif()
+  set(PELLUNA_SANITIZE ON)
+  # Coverage feedback for libFuzzer in every library the targets link.
+  target_compile_options(pelluna_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(pelluna_options INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
