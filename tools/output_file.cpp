@@ -1,12 +1,21 @@
 // Temporary files beside their targets, renamed into place when complete.
+// A temporary is named NAME.tmp-PID-XXXXXX: a signal handler removes it, and
+// one that outlived its process (SIGKILL, a crash) is removed by the next
+// run that writes NAME.
 #include "output_file.h"
 
+#include <dirent.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -15,7 +24,7 @@ namespace {
 // one frame file), so a few slots do.
 const int kTempSlots = 4;
 char g_aszTemps[kTempSlots][4096];
-volatile int g_abTempUsed[kTempSlots];
+volatile sig_atomic_t g_abTempUsed[kTempSlots];
 
 void RememberTemp(const std::string &sTemp) {
     if (sTemp.size() >= sizeof(g_aszTemps[0])) return;
@@ -51,19 +60,81 @@ void UseDefaultMode(int fd) {
     fchmod(fd, 0666 & ~nMask);
 }
 
+// The directory part of a path, "." for none.
+std::string DirOf(const std::string &sPath) {
+    size_t nSlash = sPath.rfind('/');
+    if (nSlash == std::string::npos) return ".";
+    return sPath.substr(0, nSlash == 0 ? 1 : nSlash);
+}
+
+bool EndsWith(const std::string &s, const char *pszEnd) {
+    size_t n = std::strlen(pszEnd);
+    return s.size() >= n && s.compare(s.size() - n, n, pszEnd) == 0;
+}
+
+// The process id in "NAME.tmp-PID-XXXXXX" where NAME is a file this program
+// writes (a .png, .gif or .webp), or 0 for any other name.
+pid_t TempOwner(const std::string &sEntry) {
+    size_t nTmp = sEntry.rfind(".tmp-");
+    if (nTmp == std::string::npos) return 0;
+    std::string sName = sEntry.substr(0, nTmp);
+    if (!EndsWith(sName, ".png") && !EndsWith(sName, ".gif") && !EndsWith(sName, ".webp")) {
+        return 0;
+    }
+    const char *p = sEntry.c_str() + nTmp + 5;
+    char *pEnd = nullptr;
+    long nPid = std::strtol(p, &pEnd, 10);
+    if (*p < '1' || *p > '9' || nPid <= 0 || nPid > INT32_MAX || *pEnd != '-') return 0;
+    if (std::strlen(pEnd + 1) != 6) return 0;
+    return (pid_t)nPid;
+}
+
+// Removes, once per directory and run, the temporaries left there by runs
+// whose process has gone.
+void RemoveStaleTemps(const std::string &sPath) {
+    static std::set<std::string> s_scanned;
+    std::string sDir = DirOf(sPath);
+    if (!s_scanned.insert(sDir).second) return;
+    DIR *pDir = opendir(sDir.c_str());
+    if (pDir == nullptr) return;
+    while (const dirent *pEntry = readdir(pDir)) {
+        pid_t nPid = TempOwner(pEntry->d_name);
+        if (nPid == 0 || nPid == getpid() || kill(nPid, 0) == 0 || errno != ESRCH) continue;
+        unlinkat(dirfd(pDir), pEntry->d_name, 0);
+    }
+    closedir(pDir);
+}
+
+// Only a regular file may be replaced: never a device, a pipe or a socket.
+bool CheckTarget(const std::string &sPath, std::string *pError) {
+    struct stat st;
+    if (stat(sPath.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+    *pError = "cannot write " + sPath + ": " +
+              (S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    return false;
+}
+
 }  // namespace
 
 bool OutputFileOpen(const std::string &sPath, OutputFile *pOut, std::string *pError) {
     pOut->sPath = sPath;
-    std::string sTemplate = sPath + ".tmp-XXXXXX";
+    if (!CheckTarget(sPath, pError)) return false;
+    RemoveStaleTemps(sPath);
+    std::string sTemplate = sPath + ".tmp-" + std::to_string(getpid()) + "-XXXXXX";
+    // No signal may come between the file's creation and its remembering.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
     int fd = mkstemp(&sTemplate[0]);
+    int nError = errno;
+    if (fd >= 0) RememberTemp(sTemplate);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
     if (fd < 0) {
-        *pError = "cannot write " + sPath + ": " + std::strerror(errno);
+        *pError = "cannot write " + sPath + ": " + std::strerror(nError);
         return false;
     }
     UseDefaultMode(fd);
     pOut->sTemp = sTemplate;
-    RememberTemp(pOut->sTemp);
     pOut->pFile = fdopen(fd, "wb");
     if (pOut->pFile == nullptr) {
         *pError = "cannot write " + sPath + ": " + std::strerror(errno);
@@ -102,5 +173,51 @@ void OutputFileAbandon(OutputFile *pOut) { Discard(pOut); }
 void OutputFileRemoveAllTemps(void) {
     for (int i = 0; i < kTempSlots; ++i) {
         if (g_abTempUsed[i]) unlink(g_aszTemps[i]);
+    }
+}
+
+namespace {
+
+// Signals that end the process by default and can be caught. Stops,
+// continues and the ignored-by-default ones are left alone.
+bool EndsTheProcess(int nSignal) {
+    switch (nSignal) {
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGCONT:
+    case SIGCHLD:
+    case SIGURG:
+    case SIGWINCH: return false;
+    default: return true;
+    }
+}
+
+void OnFatalSignal(int nSignal) {
+    int nSavedErrno = errno;
+    OutputFileRemoveAllTemps();
+    // SA_RESETHAND restored the default action: raising again ends the
+    // process the way the signal would have, for the caller to see.
+    raise(nSignal);
+    errno = nSavedErrno;
+}
+
+}  // namespace
+
+void OutputFileCatchSignals(void) {
+    for (int nSignal = 1; nSignal < NSIG; ++nSignal) {
+        if (!EndsTheProcess(nSignal)) continue;
+        struct sigaction old;
+        if (sigaction(nSignal, nullptr, &old) != 0) continue;  // not a signal here
+        // One ignored by whoever started us (nohup) stays ignored; a handler
+        // already there (a sanitizer's) stays too.
+        if (old.sa_handler != SIG_DFL) continue;
+        struct sigaction sa = {};
+        sa.sa_handler = OnFatalSignal;
+        sa.sa_flags = SA_RESETHAND;
+        sigfillset(&sa.sa_mask);
+        sigaction(nSignal, &sa, nullptr);
     }
 }

@@ -13,7 +13,9 @@ struct OutputFile {
     FILE *pFile = nullptr;  // open on sTemp until commit or abandon
 };
 
-// Creates the temporary file for sPath. False with the reason on failure.
+// Creates the temporary file for sPath, after removing any that a run which
+// died left for it. False with the reason on failure, also when sPath names
+// something other than a regular file (a device, a pipe, a directory).
 bool OutputFileOpen(const std::string &sPath, OutputFile *pOut, std::string *pError);
 
 // Flushes and closes the file and renames it to its name; on any failure the
@@ -25,5 +27,9 @@ void OutputFileAbandon(OutputFile *pOut);
 
 // Removes every temporary file still open; safe in a signal handler.
 void OutputFileRemoveAllTemps(void);
+
+// From now on every catchable signal that would end the process removes the
+// temporary files first, then ends it as the signal would have.
+void OutputFileCatchSignals(void);
 
 #endif  // PELLUNA_TOOLS_OUTPUT_FILE_H

@@ -73,7 +73,8 @@ bool PictureSetSize(int64_t w, int64_t h, Picture *pPicture, std::string *pWhy) 
         return false;
     }
     if (w * h > kPictureMaxPixels) {
-        *pWhy = sSize + ", over the cap of " + std::to_string(kPictureMaxPixels) + " pixels";
+        *pWhy = sSize + " (" + std::to_string(w * h) + " pixels), over the cap of " +
+                std::to_string(kPictureMaxPixels) + " pixels";
         return false;
     }
     pPicture->nWidth = (int)w;

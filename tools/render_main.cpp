@@ -1,7 +1,6 @@
 // pelluna-render: the demonstration run offline on the headless back end,
 // writing what its window shows to PNG, a directory of PNGs, GIF or WebP.
 // Exit codes: 0 written, 1 output not written, 2 bad command line or picture.
-#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -28,13 +27,6 @@ bool TakeFrame(void *pUser, unsigned nTick, int w, int h, const uint8_t *pBgr, i
     if (!OutputFrame(pSink->pOut, nTick, w, h, pBgr, nStride, pError)) return false;
     ProgressUpdate(pSink->pProgress, nTick + 1);
     return true;
-}
-
-// An interrupted render leaves no temporary file behind.
-void OnSignal(int nSignal) {
-    OutputFileRemoveAllTemps();
-    std::signal(nSignal, SIG_DFL);
-    std::raise(nSignal);
 }
 
 int Complain(const std::string &sWhy, int nExitCode) {
@@ -81,8 +73,7 @@ int main(int argc, char **argv) {
     if (!args.sPicture.empty() && !LoadPicture(args.sPicture, &picture, &sError)) {
         return Complain(sError, 2);
     }
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    std::signal(SIGHUP, OnSignal);
+    // An interrupted render leaves no temporary file behind.
+    OutputFileCatchSignals();
     return Render(args, args.sPicture.empty() ? nullptr : &picture);
 }

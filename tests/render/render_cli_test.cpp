@@ -1,6 +1,13 @@
 // pelluna-render end to end: the built program, run the way a user runs it.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include <cstdlib>
 #include <string>
@@ -292,6 +299,110 @@ TEST_F(RenderCli, ErrorsExplainThemselvesAndWriteNothing) {
         EXPECT_EQ(ListDir(sDir), before);
         EXPECT_TRUE(ListDir(Path("taken.gif")).empty());
     }
+}
+
+// Names in sDir that are temporary files of the program.
+std::vector<std::string> Temps(const std::string &sDir) {
+    std::vector<std::string> temps;
+    for (const std::string &s : ListDir(sDir)) {
+        if (s.find(".tmp-") != std::string::npos) temps.push_back(s);
+    }
+    return temps;
+}
+
+// Starts a render that would take hours, once its temporary file is there.
+pid_t StartLongRender(const std::string &sDir, const std::string &sOut) {
+    pid_t pid = StartTool({"--ticks", "1000000", "--out", sDir + "/" + sOut});
+    for (int i = 0; i < 1000 && pid > 0 && Temps(sDir).empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return pid;
+}
+
+// Every signal that ends the program takes its temporary file with it.
+TEST_F(RenderCli, SignalsLeaveNoTemporaryFile) {
+    rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT would dump core
+    for (int nSignal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2}) {
+        SCOPED_TRACE(strsignal(nSignal));
+        pid_t pid = StartLongRender(sDir, "long.gif");
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(Temps(sDir).size(), 1u);
+        kill(pid, nSignal);
+        int nStatus = 0;
+        ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == nSignal) << nStatus;
+        EXPECT_EQ(ListDir(sDir), std::vector<std::string>());
+    }
+}
+
+// SIGKILL cannot be caught: the next run writing there removes what the
+// killed one left, and nothing of a run still alive.
+TEST_F(RenderCli, NextRunRemovesTemporaryFilesOfKilledRuns) {
+    pid_t pid = StartLongRender(sDir, "long.gif");
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    std::vector<std::string> left = Temps(sDir);
+    ASSERT_EQ(left.size(), 1u);
+    std::string sLive = "other.png.tmp-" + std::to_string(getpid()) + "-abcdef";
+    WriteFileBytes(Path(sLive), "a run still writing");
+    RunOk({"--ticks", "1", "--out", Path("long.gif")});
+    EXPECT_EQ(ListDir(sDir), (std::vector<std::string>{"long.gif", sLive}));
+}
+
+// Only a regular file or a new name is written: never a device or a pipe.
+TEST_F(RenderCli, OutputThatIsNotARegularFileIsRefused) {
+    ASSERT_EQ(symlink("/dev/null", Path("null.png").c_str()), 0);
+    ASSERT_EQ(mkfifo(Path("pipe.gif").c_str(), 0644), 0);
+    for (const char *pszName : {"null.png", "pipe.gif"}) {
+        SCOPED_TRACE(pszName);
+        ToolRun run = RunTool({"--ticks", "1", "--out", Path(pszName)});
+        EXPECT_EQ(run.nExitCode, 1);
+        EXPECT_NE(run.sErr.find("cannot write " + Path(pszName) + ": not a regular file"),
+                  std::string::npos)
+            << run.sErr;
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(Path("null.png").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(lstat(Path("pipe.gif").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(ListDir(sDir), (std::vector<std::string>{"null.png", "pipe.gif"}));
+}
+
+// The reproducers of bad pictures, through the program: exit code 2 and a
+// reason naming the file.
+TEST_F(RenderCli, BadPicturesExitWithCodeTwo) {
+    const char *kSeeds[][2] = {
+        {"picture/row3-hdr-zero-run.hdr", "this format is not read"},
+        {"pnm/row4-ppm-16384x16384-49bytes.ppm", "over the cap of 33554432 pixels"},
+        {"jpeg/row5-jpeg-12288x10240.jpg", "over the cap of 33554432 pixels"},
+        {"jpeg/row6-jpeg-dht-257-codes.jpg", "Bogus Huffman table"},
+        {"jpeg/row6-jpeg-9-bytes.jpg", "Premature end of JPEG file"},
+        {"pnm/row7-ppm-truncated.ppm", "truncated"},
+        {"bmp/row7-bmp-truncated.bmp", "truncated"},
+        {"jpeg/row8-jpeg-truncated.jpg", "Premature end of JPEG file"},
+    };
+    for (const auto &seed : kSeeds) {
+        SCOPED_TRACE(seed[0]);
+        std::string sPicture = std::string(PELLUNA_FUZZ_CORPUS) + "/" + seed[0];
+        ToolRun run = RunTool({"--picture", sPicture, "--ticks", "1", "--out", Path("x.png")});
+        EXPECT_EQ(run.nExitCode, 2);
+        EXPECT_NE(run.sErr.find("cannot decode " + sPicture + ": "), std::string::npos) << run.sErr;
+        EXPECT_NE(run.sErr.find(seed[1]), std::string::npos) << run.sErr;
+    }
+    EXPECT_EQ(ListDir(sDir), std::vector<std::string>());
+}
+
+// Sixteen-bit samples are the picture they hold, not noise.
+TEST_F(RenderCli, SixteenBitPpmShowsItsPicture) {
+    TestImage picture = MakeTexture(8, 6, 3);
+    std::string s = "P6\n8 6\n65535\n";
+    for (uint8_t b : picture.rgb) s += std::string{(char)b, (char)b};  // v * 257
+    WriteFileBytes(Path("p16.ppm"), s);
+    RunOk({"--picture", Path("p16.ppm"), "--ticks", "0", "--out", Path("first.png")});
+    ExpectSameImage(ReadPng(Path("first.png")), StillWaterFrame(picture), Path("actual.png"));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #ifndef PELLUNA_TESTS_RENDER_TOOL_H
 #define PELLUNA_TESTS_RENDER_TOOL_H
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,6 +56,10 @@ TestImage StillWaterFrame(const TestImage &picture);
 
 // Runs pelluna-render with args, standard output and error to files.
 ToolRun RunTool(const std::vector<std::string> &args);
+
+// Starts pelluna-render with args, every signal at its default action and
+// its output discarded; the caller waits for it. -1 if it cannot start.
+pid_t StartTool(const std::vector<std::string> &args);
 
 // One line per frame from ImageMagick's identify with the given format;
 // empty when identify is missing or fails.

@@ -1,0 +1,355 @@
+// The picture decoders on files made here with the reference encoders, and
+// on the reproducers of past faults kept with the fuzz seeds.
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "picture_load.h"
+
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+
+// Packed RGB (or grey) samples, 8 or 16 bits, most significant byte first.
+struct Samples {
+    int w, h, nChannels, nDepth;
+    Bytes data;
+};
+
+Samples Ramp(int w, int h, int nChannels, int nDepth) {
+    Samples s = {w, h, nChannels, nDepth, {}};
+    size_t n = (size_t)w * h * nChannels;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned v = (unsigned)(i * 2654435761u >> 7) & (nDepth == 16 ? 0xFFFFu : 0xFFu);
+        if (nDepth == 16) s.data.push_back((uint8_t)(v >> 8));
+        s.data.push_back((uint8_t)v);
+    }
+    return s;
+}
+
+// Sample k of pixel i, scaled to 8 bits with rounding.
+uint8_t Sample8(const Samples &s, size_t i, int k) {
+    size_t j = i * s.nChannels + (size_t)(s.nChannels == 1 ? 0 : k);
+    if (s.nDepth == 8) return s.data[j];
+    unsigned v = (unsigned)(s.data[2 * j] << 8 | s.data[2 * j + 1]);
+    return (uint8_t)((v * 255u + 32767u) / 65535u);
+}
+
+// The picture's BGR pixels equal the samples (grey as R = G = B).
+void ExpectPixels(const Picture &p, const Samples &s) {
+    ASSERT_EQ(p.nWidth, s.w);
+    ASSERT_EQ(p.nHeight, s.h);
+    ASSERT_EQ(p.bgr.size(), (size_t)p.nStride * p.nHeight);
+    for (int y = 0; y < s.h; ++y) {
+        for (int x = 0; x < s.w; ++x) {
+            const uint8_t *q = &p.bgr[(size_t)y * p.nStride + 3 * (size_t)x];
+            size_t i = (size_t)y * s.w + x;
+            ASSERT_EQ(q[2], Sample8(s, i, 0)) << x << "," << y;
+            ASSERT_EQ(q[1], Sample8(s, i, 1)) << x << "," << y;
+            ASSERT_EQ(q[0], Sample8(s, i, 2)) << x << "," << y;
+        }
+    }
+}
+
+bool Decode(const Bytes &file, Picture *p, std::string *pError) {
+    return DecodePicture(file.data(), file.size(), "f", p, pError);
+}
+
+Bytes Pnm(const Samples &s, unsigned nMax) {
+    std::string sHead = (s.nChannels == 3 ? "P6\n" : "P5\n# made by the test\n") +
+                        std::to_string(s.w) + " " + std::to_string(s.h) + "\n" +
+                        std::to_string(nMax) + "\n";
+    Bytes b(sHead.begin(), sHead.end());
+    b.insert(b.end(), s.data.begin(), s.data.end());
+    return b;
+}
+
+void PngToBytes(png_structp png, png_bytep p, size_t n) {
+    Bytes *pOut = static_cast<Bytes *>(png_get_io_ptr(png));
+    pOut->insert(pOut->end(), p, p + n);
+}
+
+// A PNG of the samples (grey or RGB), with an alpha channel of noise when
+// asked, through libpng's writer.
+Bytes Png(const Samples &s, bool bAlpha, bool bInterlace) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, PngToBytes, nullptr);
+    int nType = (s.nChannels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY) |
+                (bAlpha ? PNG_COLOR_MASK_ALPHA : 0);
+    png_set_IHDR(png, info, (png_uint_32)s.w, (png_uint_32)s.h, s.nDepth, nType,
+                 bInterlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    size_t cbSample = (size_t)s.nDepth / 8, cbIn = cbSample * s.nChannels;
+    std::vector<Bytes> rows((size_t)s.h);
+    std::vector<png_bytep> pointers;
+    for (int y = 0; y < s.h; ++y) {
+        for (int x = 0; x < s.w; ++x) {
+            const uint8_t *p = &s.data[((size_t)y * s.w + x) * cbIn];
+            rows[y].insert(rows[y].end(), p, p + cbIn);
+            for (size_t k = 0; bAlpha && k < cbSample; ++k)
+                rows[y].push_back((uint8_t)(x * 71 + y));
+        }
+        pointers.push_back(rows[y].data());
+    }
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A JPEG of 8-bit samples through libjpeg's encoder.
+Bytes Jpeg(const Samples &s, bool bProgressive, bool bArithmetic) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char *pMem = nullptr;
+    unsigned long cbMem = 0;
+    jpeg_mem_dest(&c, &pMem, &cbMem);
+    c.image_width = (JDIMENSION)s.w;
+    c.image_height = (JDIMENSION)s.h;
+    c.input_components = s.nChannels;
+    c.in_color_space = s.nChannels == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 100, TRUE);
+    if (bProgressive) jpeg_simple_progression(&c);
+    c.arith_code = bArithmetic;
+    jpeg_start_compress(&c, TRUE);
+    for (int y = 0; y < s.h; ++y) {
+        JSAMPROW row = const_cast<uint8_t *>(&s.data[(size_t)y * s.w * s.nChannels]);
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes out(pMem, pMem + cbMem);
+    free(pMem);
+    return out;
+}
+
+Bytes Bmp(const Samples &s, int nBits, bool bTopDown) {
+    size_t cbStride = ((size_t)s.w * nBits / 8 + 3) & ~(size_t)3;
+    size_t cbPixels = cbStride * s.h;
+    Bytes b(54 + cbPixels, 0);
+    auto put = [&b](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + i] = (uint8_t)(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, (uint32_t)b.size(), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, (uint32_t)s.w, 4);
+    put(22, (uint32_t)(bTopDown ? -s.h : s.h), 4);
+    put(26, 1, 2);
+    put(28, (uint32_t)nBits, 2);
+    for (int y = 0; y < s.h; ++y) {
+        size_t nRow = bTopDown ? (size_t)y : (size_t)(s.h - 1 - y);
+        for (int x = 0; x < s.w; ++x) {
+            uint8_t *q = &b[54 + nRow * cbStride + (size_t)x * nBits / 8];
+            const uint8_t *p = &s.data[((size_t)y * s.w + x) * 3];
+            q[0] = p[2];
+            q[1] = p[1];
+            q[2] = p[0];
+            if (nBits == 32) q[3] = 0x5A;  // ignored
+        }
+    }
+    return b;
+}
+
+Bytes ReadSeed(const std::string &sName) {
+    std::ifstream in(std::string(PELLUNA_FUZZ_CORPUS) + "/" + sName, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string s = ss.str();
+    EXPECT_FALSE(s.empty()) << sName;
+    return Bytes(s.begin(), s.end());
+}
+
+TEST(PictureDecode, PnmEveryDepthScaledToEightBits) {
+    struct Case {
+        const char *pszWhat;
+        Samples s;
+        unsigned nMax;
+    } kCases[] = {
+        {"8-bit PPM", Ramp(5, 4, 3, 8), 255},
+        {"8-bit PGM with a comment", Ramp(4, 3, 1, 8), 255},
+        {"16-bit PGM", Ramp(8, 6, 1, 16), 65535},
+        {"16-bit PPM, odd width", Ramp(7, 3, 3, 16), 65535},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        Picture p;
+        std::string sError;
+        ASSERT_TRUE(Decode(Pnm(c.s, c.nMax), &p, &sError)) << sError;
+        ExpectPixels(p, c.s);
+    }
+    // Maxval 1000: 0, 500 and 1000 come out as 0, 128 and 255.
+    Bytes b = {'P', '5', ' ', '3', ' ', '3', ' ', '1', '0', '0', '0', '\n'};
+    for (int i = 0; i < 9; ++i) {
+        unsigned v = (unsigned)(i % 3) * 500;
+        b.push_back((uint8_t)(v >> 8));
+        b.push_back((uint8_t)v);
+    }
+    Picture p;
+    std::string sError;
+    ASSERT_TRUE(Decode(b, &p, &sError)) << sError;
+    EXPECT_EQ(p.bgr[0], 0);
+    EXPECT_EQ(p.bgr[3], 128);
+    EXPECT_EQ(p.bgr[6], 255);
+}
+
+TEST(PictureDecode, PngEveryLayout) {
+    struct Case {
+        const char *pszWhat;
+        Samples s;
+        bool bAlpha, bInterlace;
+    } kCases[] = {
+        {"8-bit RGB", Ramp(7, 5, 3, 8), false, false},
+        {"16-bit RGB, interlaced", Ramp(9, 7, 3, 16), false, true},
+        {"8-bit grey and alpha (alpha dropped)", Ramp(5, 5, 1, 8), true, false},
+        {"16-bit RGBA, interlaced (alpha dropped)", Ramp(6, 4, 3, 16), true, true},
+        {"16-bit grey", Ramp(3, 8, 1, 16), false, false},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        Picture p;
+        std::string sError;
+        ASSERT_TRUE(Decode(Png(c.s, c.bAlpha, c.bInterlace), &p, &sError)) << sError;
+        ExpectPixels(p, c.s);
+    }
+}
+
+TEST(PictureDecode, BmpBothWaysUp) {
+    Samples s = Ramp(5, 4, 3, 8);
+    for (int nBits : {24, 32}) {
+        for (bool bTopDown : {false, true}) {
+            SCOPED_TRACE(std::to_string(nBits) + (bTopDown ? " top-down" : " bottom-up"));
+            Picture p;
+            std::string sError;
+            ASSERT_TRUE(Decode(Bmp(s, nBits, bTopDown), &p, &sError)) << sError;
+            ExpectPixels(p, s);
+        }
+    }
+}
+
+// JPEG is lossy even at quality 100: flat colours come back within a step or two.
+TEST(PictureDecode, JpegBaselineProgressiveArithmeticGreyAndColour) {
+    for (int nChannels : {1, 3}) {
+        Samples s = {24, 17, nChannels, 8, {}};
+        for (int i = 0; i < s.w * s.h; ++i) {
+            const uint8_t kColour[3] = {200, 90, 30};
+            for (int k = 0; k < nChannels; ++k) s.data.push_back(kColour[k]);
+        }
+        for (int nKind = 0; nKind < 3; ++nKind) {
+            SCOPED_TRACE(std::to_string(nChannels) + " channels, kind " + std::to_string(nKind));
+            Picture p;
+            std::string sError;
+            ASSERT_TRUE(Decode(Jpeg(s, nKind == 1, nKind == 2), &p, &sError)) << sError;
+            ASSERT_EQ(p.nWidth, s.w);
+            ASSERT_EQ(p.nHeight, s.h);
+            for (size_t i = 0; i < (size_t)s.w * s.h; ++i) {
+                const uint8_t *q = &p.bgr[(i / s.w) * p.nStride + 3 * (i % s.w)];
+                for (int k = 0; k < 3; ++k) {
+                    ASSERT_NEAR(q[2 - k], Sample8(s, i, k), 2) << i;
+                }
+            }
+        }
+    }
+}
+
+// Seed files of layouts the encoders above do not make: palettes with
+// transparency, 1-bit grey, a V5 header, progressive and arithmetic grey.
+TEST(PictureDecode, SeedLayoutsDecode) {
+    const struct {
+        const char *pszName;
+        int w, h;
+    } kSeeds[] = {
+        {"png/palette2-trns.png", 6, 3},  {"png/grey1.png", 13, 4},
+        {"png/interlaced-rgb.png", 9, 7}, {"bmp/v5-header24.bmp", 3, 3},
+        {"jpeg/greyprog.jpg", 9, 9},      {"jpeg/arith.jpg", 16, 8},
+    };
+    for (const auto &seed : kSeeds) {
+        SCOPED_TRACE(seed.pszName);
+        Picture p;
+        std::string sError;
+        ASSERT_TRUE(Decode(ReadSeed(seed.pszName), &p, &sError)) << sError;
+        EXPECT_EQ(p.nWidth, seed.w);
+        EXPECT_EQ(p.nHeight, seed.h);
+    }
+    // 1-bit grey is black or white, the same in every channel.
+    Picture p;
+    std::string sError;
+    ASSERT_TRUE(Decode(ReadSeed("png/grey1.png"), &p, &sError));
+    for (int y = 0; y < p.nHeight; ++y) {
+        for (int x = 0; x < 3 * p.nWidth; ++x) {
+            uint8_t v = p.bgr[(size_t)y * p.nStride + x];
+            ASSERT_TRUE(v == 0 || v == 255) << x << "," << y;
+            ASSERT_EQ(v, p.bgr[(size_t)y * p.nStride + 3 * (x / 3)]);
+        }
+    }
+}
+
+// Every bad file a clean refusal whose reason is true; the sizes that would
+// not fit are refused before their memory is asked for.
+TEST(PictureDecode, BadFilesAreRefusedWithTheReason) {
+    Bytes good = Pnm(Ramp(6, 6, 3, 8), 255);
+    Bytes png = Png(Ramp(8, 8, 3, 8), false, false);
+    Bytes jpeg = Jpeg(Ramp(16, 16, 3, 8), false, false);
+    Bytes bmp = Bmp(Ramp(8, 8, 3, 8), 24, false);
+    auto cut = [](const Bytes &b, size_t n) { return Bytes(b.begin(), b.begin() + n); };
+    Bytes bmp16 = bmp;
+    bmp16[28] = 16;
+    Bytes sampleOver = Pnm(Samples{3, 3, 1, 16, Bytes(18, 0xFF)}, 1000);
+    const struct {
+        const char *pszWhat;
+        Bytes file;
+        const char *pszReason;
+    } kCases[] = {
+        {"HDR", ReadSeed("picture/row3-hdr-zero-run.hdr"),
+         "this format is not read: the renderer reads PNG, JPEG, BMP and PPM/PGM"},
+        {"GIF", ReadSeed("picture/gif.gif"), "this format is not read"},
+        {"empty", Bytes(), "this format is not read"},
+        {"ASCII PPM", ReadSeed("picture/p3-ascii.ppm"), "only binary PGM (P5) and PPM (P6)"},
+        {"PPM declaring 16384 x 16384 in 49 bytes",
+         ReadSeed("pnm/row4-ppm-16384x16384-49bytes.ppm"),
+         "16384 x 16384 (268435456 pixels), over the cap of 33554432 pixels"},
+        {"PPM too wide", Pnm(Samples{16385, 3, 1, 8, {}}, 255), "over the cap of 16384 on a side"},
+        {"truncated PPM", cut(good, good.size() - 1),
+         "the samples need 108 bytes, the file has 107"},
+        {"PGM sample above maxval", sampleOver, "above the maxval 1000"},
+        {"maxval 65536", ReadSeed("pnm/maxval-too-big.pgm"), "maxval 65536 is outside 1..65535"},
+        {"bad header", {'P', '6', '\n', '3', 'x', '3'}, "bad PPM/PGM header"},
+        {"JPEG declaring 12288 x 10240", ReadSeed("jpeg/row5-jpeg-12288x10240.jpg"),
+         "over the cap of 33554432 pixels"},
+        {"JPEG with 257 Huffman codes", ReadSeed("jpeg/row6-jpeg-dht-257-codes.jpg"),
+         "Bogus Huffman table"},
+        {"9-byte JPEG", ReadSeed("jpeg/row6-jpeg-9-bytes.jpg"), "Premature end of JPEG file"},
+        {"truncated JPEG", cut(jpeg, jpeg.size() / 2), "Premature end of JPEG file"},
+        {"truncated PNG", cut(png, 60), "truncated"},
+        {"PNG declaring 16384 x 16384", ReadSeed("png/huge-declared.png"),
+         "over the cap of 33554432 pixels"},
+        {"truncated BMP", cut(bmp, bmp.size() - 1), "the BMP pixel rows are truncated"},
+        {"16-bit BMP", bmp16, "only uncompressed 24- and 32-bit BMP is read"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        Picture p;
+        std::string sError;
+        EXPECT_FALSE(Decode(c.file, &p, &sError));
+        EXPECT_EQ(sError.rfind("cannot decode f: ", 0), 0u) << sError;
+        EXPECT_NE(sError.find(c.pszReason), std::string::npos) << sError;
+        EXPECT_TRUE(p.bgr.empty());
+    }
+}
+
+}  // namespace
