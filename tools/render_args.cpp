@@ -9,7 +9,7 @@ namespace {
 
 const char kUsage[] =
     "usage: pelluna-render [--picture FILE] [--wide] [--ticks N] [--click T:X,Y]...\n"
-    "                      [--right-click T]... --out PATH\n"
+    "                      [--right-click T]... [--threads N] --out PATH\n"
     "\n"
     "Runs the Pelluna demonstration on a virtual clock, feeds it the scripted\n"
     "clicks and writes what its window shows.\n"
@@ -23,6 +23,9 @@ const char kUsage[] =
     "                     (T = 0: before the first tick); may repeat\n"
     "  --right-click T    right button press after tick T (cycles rain, storm,\n"
     "                     moving source, off); may repeat\n"
+    "  --threads N        threads that step and render a big picture (half a\n"
+    "                     million pixels and more) in row bands; default: one\n"
+    "                     per processor core; every count gives the same frames\n"
     "  --out PATH         NAME.png   the frame shown after the last tick\n"
     "                     DIR/       every frame, DIR/frame-00000.png ...\n"
     "                     NAME.gif   animation of ticks 0..N, looping; GIF delays\n"
@@ -109,6 +112,7 @@ struct Parser {
     std::string *pError;
     bool bHaveTicks = false;
     bool bHavePicture = false;
+    bool bHaveThreads = false;
 };
 
 bool Fail(Parser *pParser, const std::string &sWhy) {
@@ -144,6 +148,15 @@ bool ApplyValue(Parser *pParser, const std::string &sName, const std::string &sV
             return Fail(pParser, "--right-click wants a tick number, not '" + sValue + "'");
         }
         pArgs->events.push_back(event);
+    } else if (sName == "--threads") {
+        if (pParser->bHaveThreads) return Fail(pParser, "--threads given twice");
+        pParser->bHaveThreads = true;
+        unsigned long n;
+        if (!ParseNumber(sValue, kRenderMaxThreads, &n) || n == 0) {
+            return Fail(pParser, "--threads wants a number from 1 to " +
+                                     std::to_string(kRenderMaxThreads) + ", not '" + sValue + "'");
+        }
+        pArgs->nThreads = (unsigned)n;
     } else {  // --out
         if (!pArgs->sOut.empty()) return Fail(pParser, "--out given twice");
         if (!ClassifyOut(sValue, &pArgs->kind)) {
@@ -156,7 +169,7 @@ bool ApplyValue(Parser *pParser, const std::string &sName, const std::string &sV
 
 bool TakesValue(const std::string &sName) {
     return sName == "--picture" || sName == "--ticks" || sName == "--click" ||
-           sName == "--right-click" || sName == "--out";
+           sName == "--right-click" || sName == "--threads" || sName == "--out";
 }
 
 // Every event must come no later than the last tick.

@@ -24,12 +24,16 @@ struct RenderArgs {
     bool bWide = false;
     unsigned nTicks = 100;
     std::vector<RenderEvent> events;  // by tick; same tick in command-line order
+    unsigned nThreads = 0;            // 0: one per processor core
     std::string sOut;
     RenderOutKind kind = OUT_PNG;
 };
 
 // Most ticks a render may ask for (about 8 hours of animation).
 const unsigned kRenderMaxTicks = 1000000;
+
+// Most threads --threads accepts.
+const unsigned kRenderMaxThreads = 1024;
 
 // Parses argv[1..argc-1]. Returns true on success; otherwise false with a
 // one-line reason (no program name, no usage) in *pError.

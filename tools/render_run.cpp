@@ -4,9 +4,11 @@
 // WM_CLOSE so WinMain ends the way it does for a user.
 #include "render_run.h"
 
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "band_pool.h"
 #include "headless.h"
 #include "shell.h"
 
@@ -15,6 +17,10 @@ namespace {
 // Screen of the virtual display; only the window's placement depends on it.
 const int kScreenWidth = 1920;
 const int kScreenHeight = 1080;
+
+// Pictures this large are stepped and rendered in row bands on several
+// threads; below, handing the bands over costs more than it gains.
+const long long kMinThreadedCells = 1 << 19;
 
 // Everything the idle hook needs.
 struct RunState {
@@ -90,6 +96,12 @@ void OnIdle(void *pUser) {
     if (nTick == pState->pArgs->nTicks) Stop(pState, hwnd, "");
 }
 
+// Threads for the tick: as asked (or one per core) for a big picture, else one.
+unsigned ThreadCount(const RenderArgs &args, const Picture *pPicture) {
+    if (!pPicture || (long long)pPicture->nWidth * pPicture->nHeight < kMinThreadedCells) return 1;
+    return args.nThreads != 0 ? args.nThreads : DefaultThreadCount();
+}
+
 // The whole run, on the thread that will own the window.
 void RunOnThisThread(RunState *pState, int *pnExitCode) {
     HeadlessReset(kScreenWidth, kScreenHeight);
@@ -102,10 +114,17 @@ void RunOnThisThread(RunState *pState, int *pnExitCode) {
     // the bit is set here in the otherwise zero-filled record it starts from.
     g_Ripple = RIPPLE();
     if (pState->pArgs->bWide) g_Ripple.dwFlags |= RF_WIDE;
+    std::unique_ptr<BandPool> pPool;
+    unsigned nThreads = ThreadCount(*pState->pArgs, pPicture);
+    if (nThreads > 1) {
+        pPool.reset(new BandPool(nThreads));
+        pPool->Attach(&g_Ripple);
+    }
     HeadlessSetIdleHook(OnIdle, pState);
     char szCmdLine[] = "";
     *pnExitCode = WinMain(GetModuleHandleA(NULL), NULL, szCmdLine, SW_SHOWNORMAL);
     HeadlessSetIdleHook(NULL, NULL);
+    g_Ripple.pfnRunBands = NULL;  // the pool ends here
 }
 
 }  // namespace

@@ -70,6 +70,17 @@ TEST(RenderArgs, GoodLines) {
     }
 }
 
+TEST(RenderArgs, ThreadsDefaultToZeroMeaningOnePerCore) {
+    RenderArgs args;
+    std::string sError;
+    ASSERT_TRUE(Parse({"--out", "a.png"}, &args, &sError)) << sError;
+    EXPECT_EQ(args.nThreads, 0u);
+    for (const char *pszCount : {"1", "7", "1024"}) {
+        ASSERT_TRUE(Parse({"--threads", pszCount, "--out", "a.png"}, &args, &sError)) << sError;
+        EXPECT_EQ(args.nThreads, (unsigned)std::stoul(pszCount));
+    }
+}
+
 TEST(RenderArgs, HelpAndVersionNeedNothingElse) {
     RenderArgs args;
     std::string sError;
@@ -115,6 +126,10 @@ TEST(RenderArgs, BadLines) {
         {{"--out", "a.png", "--click", ":1,2"}, "--click wants"},
         {{"--out", "a.png", "--click", "1: 2,3"}, "--click wants"},
         {{"--out", "a.png", "--right-click", "x"}, "--right-click wants"},
+        {{"--out", "a.png", "--threads", "0"}, "--threads wants a number from 1 to 1024"},
+        {{"--out", "a.png", "--threads", "1025"}, "--threads wants"},
+        {{"--out", "a.png", "--threads", "-2"}, "--threads wants"},
+        {{"--out", "a.png", "--threads", "2", "--threads=3"}, "--threads given twice"},
         {{"--out", "a.png", "--picture", ""}, "--picture needs a file name"},
         {{"--out", "a.png", "--picture", "a", "--picture", "b"}, "--picture given twice"},
         {{"--out", "a.png", "--ticks", "3", "--click", "4:0,0"}, "after the last tick 3"},

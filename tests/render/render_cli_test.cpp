@@ -224,6 +224,24 @@ TEST_F(RenderCli, SameCommandGivesSameBytes) {
     }
 }
 
+// A picture big enough for row bands: every thread count, the default one
+// per core included, shows the same frames.
+TEST_F(RenderCli, EveryThreadCountGivesTheSameFrames) {
+    WritePpm(Path("picture.ppm"), MakeTexture(1024, 520, 6));
+    const std::vector<std::string> kScript = {"--click",       "0:500,260", "--click", "0:20,500",
+                                              "--right-click", "3",         "--click", "6:1000,10"};
+    std::vector<std::string> single = kScript;
+    single.insert(single.end(), {"--threads", "1"});
+    TestImage one = Frame(12, single, "one.png");
+    for (const char *pszThreads : {"2", "3", "16", ""}) {
+        SCOPED_TRACE(pszThreads);
+        std::vector<std::string> args = kScript;
+        if (*pszThreads) args.insert(args.end(), {"--threads", pszThreads});
+        ExpectSameImage(Frame(12, args, std::string("t") + pszThreads + ".png"), one,
+                        Path(std::string("t") + pszThreads + "-actual.png"));
+    }
+}
+
 TEST_F(RenderCli, EmbeddedPictureRuns) {
     RunOk({"--ticks", "2", "--out", Path("embedded.png")});
     TestImage frame = ReadPng(Path("embedded.png"));

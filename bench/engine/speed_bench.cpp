@@ -1,0 +1,167 @@
+// Step + render per tick against the plain port, side by side in one run:
+// flat, storm and large-offset water at three sizes and both kernels, each
+// instruction set forced in turn, and row bands on several threads. Both
+// sides hand the frame to the same frame bitmap and take the same drops.
+#include <stdint.h>
+
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "band_pool.h"
+#include "headless.h"
+#include "plain_ripple.h"
+#include "ripple.h"
+#include "ripple_pass.h"
+#include "ripple_simd.h"
+
+namespace {
+
+enum Water { kFlat, kStorm, kLarge };
+
+// Drops for one tick: the demo's storm density (one drop per 287 cells);
+// large-offset water has drops ten times as high and twice as wide.
+template <typename DropFn>
+void TickDrops(Water water, int w, int h, uint32_t *pSeed, DropFn drop) {
+    if (water == kFlat) return;
+    int n = (int)((int64_t)w * h / 287);
+    for (int i = 0; i < n; ++i) {
+        auto next = [&](uint32_t bound) {
+            *pSeed = *pSeed * 1664525u + 1013904223u;
+            return (int)((*pSeed >> 8) % bound);
+        };
+        int x = next((uint32_t)w), y = next((uint32_t)h);
+        int size = water == kStorm ? next(6) : next(12);
+        int strength = water == kStorm ? next(12) : next(120);
+        drop(x, y, size, strength);
+    }
+}
+
+// The disc of a drop, as the plain port's own code.
+void PlainDrop(PlainRipple *p, int x, int y, int size, int strength) {
+    int r = size >> 1;
+    int ry = p->bWide ? r >> 1 : r;
+    for (int j = y - ry; j <= y + ry; ++j) {
+        for (int i = x - r; i <= x + r; ++i) {
+            if (i < 0 || j < 0 || i >= p->w || j >= p->h) continue;
+            if ((i - x) * (i - x) + (j - y) * (j - y) <= r * r)
+                p->cur[(size_t)(j * p->w + i)] = strength;
+        }
+    }
+}
+
+// A running surface in the headless platform, and the plain port's copy.
+struct Surface {
+    HWND hwnd = NULL;
+    RIPPLE r = {};
+    PlainRipple plain;
+    Water water;
+    uint32_t seed = 12345;
+    Surface(int w, int h, Water waterKind, bool bWide) : plain(w, h, bWide), water(waterKind) {
+        HeadlessReset(8192, 8192);
+        WNDCLASSEXA wc = {};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "PellunaSpeed";
+        RegisterClassExA(&wc);
+        hwnd = CreateWindowExA(0, "PellunaSpeed", "", WS_POPUPWINDOW | WS_VISIBLE, 0, 0, w + 2,
+                               h + 2, NULL, NULL, NULL, NULL);
+        for (size_t i = 0; i < plain.src.size(); ++i) plain.src[i] = (BYTE)(i * 31 + i / 977);
+        plain.dst = plain.src;
+        HBITMAP hbm = HeadlessMakeBitmap(w, h, plain.src.data(), plain.stride);
+        RippleInit(&r, hwnd, hbm, 30, bWide);
+        DeleteObject(hbm);
+        for (int i = 0; i < 40; ++i) Tick();  // waves everywhere
+        plain.cur.assign(r.pCurHeights, r.pCurHeights + w * h);
+        plain.old.assign(r.pOldHeights, r.pOldHeights + w * h);
+    }
+    ~Surface() {
+        RippleFree(&r);
+        DestroyWindow(hwnd);
+    }
+    void Tick() {
+        TickDrops(water, r.nWidth, r.nHeight, &seed, [&](int x, int y, int size, int strength) {
+            RippleDrop(&r, x, y, size, strength);
+        });
+        RippleStepRender(&r);
+    }
+    void PlainTick() {
+        TickDrops(water, plain.w, plain.h, &seed, [&](int x, int y, int size, int strength) {
+            PlainDrop(&plain, x, y, size, strength);
+        });
+        PlainStep(&plain);
+        PlainRender(&plain);
+        SetDIBits(r.hdcMem, r.hbmFrame, 0, (UINT)plain.h, plain.dst.data(), &r.bmi, DIB_RGB_COLORS);
+    }
+};
+
+void Report(benchmark::State &state, int w, int h) {
+    double cells = (double)w * h * (double)state.iterations();
+    state.counters["ns/cell"] =
+        benchmark::Counter(cells / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_Plain(benchmark::State &state) {
+    int w = (int)state.range(0), h = (int)state.range(1);
+    Surface s(w, h, (Water)state.range(2), state.range(3) != 0);
+    for (auto _ : state) s.PlainTick();
+    Report(state, w, h);
+}
+
+void BM_Pelluna(benchmark::State &state) {
+    int w = (int)state.range(0), h = (int)state.range(1);
+    Surface s(w, h, (Water)state.range(2), state.range(3) != 0);
+    for (auto _ : state) s.Tick();
+    Report(state, w, h);
+}
+
+// Storm water on each instruction set; sets this processor lacks are skipped.
+const char *const kSets[] = {"scalar", "sse2", "avx2", "avx512"};
+
+void BM_Set(benchmark::State &state) {
+    int w = (int)state.range(0), h = (int)state.range(1);
+    const char *pszSet = kSets[state.range(2)];
+    if (!RippleSimdForce(pszSet)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    Surface s(w, h, kStorm, false);
+    state.SetLabel(pszSet);
+    for (auto _ : state) s.Tick();
+    RippleSimdForce(NULL);
+    Report(state, w, h);
+}
+
+// Storm water in row bands on n threads.
+void BM_Threads(benchmark::State &state) {
+    int w = (int)state.range(0), h = (int)state.range(1);
+    Surface s(w, h, kStorm, false);
+    BandPool pool((unsigned)state.range(2));
+    pool.Attach(&s.r);
+    for (auto _ : state) s.Tick();
+    s.r.pfnRunBands = NULL;
+    Report(state, w, h);
+}
+
+void Sizes(benchmark::internal::Benchmark *b) {
+    const int kSizes[][2] = {{320, 224}, {1920, 1080}, {3840, 2160}};
+    for (auto &size : kSizes)
+        for (int water : {kFlat, kStorm, kLarge})
+            for (int wide : {0, 1}) b->Args({size[0], size[1], water, wide});
+    b->ArgNames({"w", "h", "water", "wide"})->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_Plain)->Apply(Sizes);
+BENCHMARK(BM_Pelluna)->Apply(Sizes);
+BENCHMARK(BM_Set)
+    ->ArgsProduct({{320}, {224}, {0, 1, 2, 3}})
+    ->ArgsProduct({{1920}, {1080}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Threads)
+    ->ArgsProduct({{1920}, {1080}, {1, 2, 4}})
+    ->ArgsProduct({{3840}, {2160}, {1, 2, 4}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+}  // namespace
