@@ -3,6 +3,8 @@
 #ifndef PELLUNA_ENGINE_RIPPLE_ROWS_H
 #define PELLUNA_ENGINE_RIPPLE_ROWS_H
 
+#include <stddef.h>
+
 #include "ripple.h"
 
 // What the kernels work on: one tick of one surface.
@@ -25,6 +27,16 @@ struct RIPPLE_KERNELS {
     RIPPLE_ROWS_FN pfnStepWide;    // cells 3..W-4 of rows in 3..H-4 (W, H >= 7)
     RIPPLE_ROWS_FN pfnRender;      // pixels 1..W-2 of rows in 1..H-2
 };
+
+// Samples mostly land within a few rows of their pixel, scattered, which the
+// processor's own prefetching does not foresee: the wide renders fetch the
+// still row this far below the one they render (measured best at 16).
+const LONG kStillAhead = 16;
+
+inline const DWORD *StillAhead(const RIPPLE_ROWS *p, LONG y) {
+    LONG yAhead = y + kStillAhead < p->nHeight ? y + kStillAhead : p->nHeight - 1;
+    return p->pStill + (size_t)yAhead * (size_t)p->nWidth;
+}
 
 extern const RIPPLE_KERNELS g_RippleScalar;
 extern const RIPPLE_KERNELS g_RippleSse2;

@@ -84,8 +84,10 @@ void RenderRow(const RIPPLE_ROWS *p, LONG y) {
     const __m256i limX = _mm256_set1_epi32(w - 1), limY = _mm256_set1_epi32(h - 1);
     const __m256i vw = _mm256_set1_epi32(w), vy = _mm256_set1_epi32(y);
     __m256i vx = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8);
+    const DWORD *ahead = StillAhead(p, y);
     LONG x = 1;
     for (; x + 8 < w; x += 8, vx = _mm256_add_epi32(vx, _mm256_set1_epi32(8))) {
+        _mm_prefetch((const char *)(ahead + x), _MM_HINT_T0);
         __m256i sx = _mm256_add_epi32(vx, _mm256_sub_epi32(Load(c + x - 1), Load(c + x + 1)));
         __m256i sy = _mm256_add_epi32(vy, _mm256_sub_epi32(Load(up + x), Load(dn + x)));
         __m256i ok = _mm256_and_si256(Inside(sx, limX), Inside(sy, limY));

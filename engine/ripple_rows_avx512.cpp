@@ -69,8 +69,10 @@ void RenderRow(const RIPPLE_ROWS *p, LONG y) {
     const __m512i vw = _mm512_set1_epi32(w), vy = _mm512_set1_epi32(y);
     const __m512i ones = _mm512_set1_epi32(-1);
     __m512i vx = _mm512_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
+    const DWORD *ahead = StillAhead(p, y);
     LONG x = 1;
     for (; x + 16 < w; x += 16, vx = _mm512_add_epi32(vx, _mm512_set1_epi32(16))) {
+        _mm_prefetch((const char *)(ahead + x), _MM_HINT_T0);
         __m512i sx = _mm512_add_epi32(vx, _mm512_sub_epi32(Load(c + x - 1), Load(c + x + 1)));
         __m512i sy = _mm512_add_epi32(vy, _mm512_sub_epi32(Load(up + x), Load(dn + x)));
         __mmask16 ok = _mm512_cmple_epu32_mask(sx, limX) & _mm512_cmple_epu32_mask(sy, limY);

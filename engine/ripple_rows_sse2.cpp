@@ -86,8 +86,10 @@ void RenderRow(const RIPPLE_ROWS *p, LONG y) {
     const __m128i vy = _mm_set1_epi32(y);
     __m128i vx = _mm_setr_epi32(1, 2, 3, 4);
     alignas(16) uint32_t ix[4];
+    const DWORD *ahead = StillAhead(p, y);
     LONG x = 1;
     for (; x + 4 < w; x += 4, vx = _mm_add_epi32(vx, _mm_set1_epi32(4))) {
+        if ((x & 15) == 1) _mm_prefetch((const char *)(ahead + x), _MM_HINT_T0);
         __m128i sx = _mm_add_epi32(vx, _mm_sub_epi32(Load(c + x - 1), Load(c + x + 1)));
         __m128i sy = _mm_add_epi32(vy, _mm_sub_epi32(Load(up + x), Load(dn + x)));
         __m128i bad = _mm_or_si128(Outside(sx, limX), Outside(sy, limY));
