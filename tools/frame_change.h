@@ -10,9 +10,9 @@ struct FrameRect {
     bool Empty() const { return left >= right; }
 };
 
-// The smallest rectangle holding every pixel of pRgb that differs from
-// pPrevious (both packed RGB, w x h); the whole canvas when pPrevious is
-// null, empty when nothing changed.
-FrameRect ChangedRect(const uint8_t *pPrevious, const uint8_t *pRgb, int w, int h);
+// The smallest rectangle holding every pixel of pNew that differs from
+// pPrevious (both w x h pixels of nBytes bytes, rows packed); the whole
+// canvas when pPrevious is null, empty when nothing changed.
+FrameRect ChangedRect(const uint8_t *pPrevious, const uint8_t *pNew, int w, int h, int nBytes);
 
 #endif  // PELLUNA_TOOLS_FRAME_CHANGE_H

@@ -18,7 +18,8 @@ struct RgbImage {
 // Writes image as a PNG to pFile. False with the reason on failure.
 bool WritePng(FILE *pFile, const RgbImage &image, std::string *pError);
 
-// A GIF animation being written to a file; each frame has its own palette.
+// A GIF animation being written to a file, with one palette for the run
+// built from the colours of its first frame.
 struct GifWriter;
 
 // Starts a looping w x h GIF on pFile (which stays the caller's).

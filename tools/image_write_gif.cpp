@@ -1,25 +1,36 @@
 // GIF animation through giflib, looping forever through the NETSCAPE2.0
-// application extension. Each frame after the first covers only the
-// rectangle that changed and is left in place for the next, with a palette
-// of its own from giflib's median cut (GifQuantizeBuffer) over that
-// rectangle; an unchanged frame is one transparent pixel.
+// application extension, with one global palette for the whole run.
+//
+// The first frame of a run shows every colour the run can show: each later
+// pixel is a still-water pixel, a pixel of the picture's ring, or a colour
+// an earlier frame showed. So the palette is built from the first frame's
+// colours, weighted by how often they occur, and every colour keeps one
+// index for the whole run: an unchanged pixel keeps its index, and frames
+// after the first carry only the rectangle whose indices changed, with a
+// spare index standing for "as before". No dithering: a dither that moves
+// with the water shimmers, and one fixed in place costs size.
 #include <gif_lib.h>
 
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "colour_map.h"
 #include "frame_change.h"
 #include "image_write.h"
-
 struct GifWriter {
     GifFileType *pGif = nullptr;
     FILE *pFile = nullptr;
     int nError = 0;  // errno of the first failed write
     int nWidth = 0;
     int nHeight = 0;
-    std::vector<uint8_t> previous;                       // last frame, packed RGB; empty at first
-    std::vector<GifByteType> red, green, blue, indices;  // the rectangle's planes
+    bool bStarted = false;  // the palette is built and the header written
+    int nTransparent = -1;  // the index that keeps the pixel below, if any
+    ColourMap map;
+    std::vector<uint8_t> previous;  // last frame, packed RGB
+    std::vector<uint8_t> canvas;    // palette indices the decoder shows
+    std::vector<uint8_t> fresh;     // indices of the frame being added
+    std::vector<GifPixelType> line;
 };
 
 namespace {
@@ -65,43 +76,61 @@ bool PutControl(GifWriter *pWriter, int nDelayCs, int nTransparent) {
            GIF_OK;
 }
 
-void SplitPlanes(GifWriter *pWriter, const uint8_t *pRgb, const FrameRect &rect) {
-    size_t i = 0;
+// The palette from the first frame, the screen descriptor and the loop.
+bool Start(GifWriter *pWriter, const uint8_t *pRgb) {
+    std::vector<ColourCount> colours =
+        CountColours(pRgb, (size_t)pWriter->nWidth * (size_t)pWriter->nHeight);
+    // With more than 256 colours one index is kept back for "as before".
+    std::vector<Colour> palette = BuildPalette(colours, colours.size() <= 256 ? 256 : 255);
+    ColourMapInit(&pWriter->map, palette, colours);
+    if (palette.size() < 256) pWriter->nTransparent = (int)palette.size();
+    int nBits = 1;
+    while ((size_t)1 << nBits < palette.size() + (pWriter->nTransparent >= 0)) ++nBits;
+    std::vector<GifColorType> entries((size_t)1 << nBits, GifColorType{0, 0, 0});
+    for (size_t i = 0; i < palette.size(); ++i) {
+        entries[i] = {(GifByteType)(palette[i] >> 16), (GifByteType)(palette[i] >> 8),
+                      (GifByteType)palette[i]};
+    }
+    ColorMapObject *pMap = GifMakeMapObject((int)entries.size(), entries.data());
+    if (pMap == nullptr) return false;
+    bool bOk = EGifPutScreenDesc(pWriter->pGif, pWriter->nWidth, pWriter->nHeight, nBits, 0,
+                                 pMap) == GIF_OK &&
+               PutLoopForever(pWriter);
+    GifFreeMapObject(pMap);
+    pWriter->bStarted = bOk;
+    return bOk;
+}
+
+// Maps the pixels of rect into fresh, which equals canvas elsewhere.
+void MapRect(GifWriter *pWriter, const uint8_t *pRgb, const FrameRect &rect) {
     for (int y = rect.top; y < rect.bottom; ++y) {
-        const uint8_t *p = pRgb + ((size_t)y * (size_t)pWriter->nWidth + rect.left) * 3;
-        for (int x = rect.left; x < rect.right; ++x, ++i, p += 3) {
-            pWriter->red[i] = p[0];
-            pWriter->green[i] = p[1];
-            pWriter->blue[i] = p[2];
+        size_t i = (size_t)y * (size_t)pWriter->nWidth + (size_t)rect.left;
+        for (int x = rect.left; x < rect.right; ++x, ++i) {
+            pWriter->fresh[i] = ColourMapIndex(&pWriter->map, PackColour(pRgb + 3 * i));
         }
     }
 }
 
-bool PutPixels(GifWriter *pWriter, const FrameRect &rect, const GifColorType *pColors) {
-    ColorMapObject *pMap = GifMakeMapObject(256, pColors);
-    if (pMap == nullptr) return false;
+// Writes rect of fresh, with pixels that keep their index transparent when
+// a spare index allows, and makes it the canvas.
+bool PutRect(GifWriter *pWriter, const FrameRect &rect, int nTransparent) {
     int w = rect.right - rect.left;
-    bool bOk = EGifPutImageDesc(pWriter->pGif, rect.left, rect.top, w, rect.bottom - rect.top,
-                                false, pMap) == GIF_OK;
-    GifFreeMapObject(pMap);
-    for (int y = 0; bOk && y < rect.bottom - rect.top; ++y) {
-        GifPixelType *pRow = pWriter->indices.data() + (size_t)y * (size_t)w;
-        bOk = EGifPutLine(pWriter->pGif, pRow, w) == GIF_OK;
+    if (EGifPutImageDesc(pWriter->pGif, rect.left, rect.top, w, rect.bottom - rect.top, false,
+                         nullptr) != GIF_OK) {
+        return false;
     }
-    return bOk;
-}
-
-// A frame that changes nothing: one transparent pixel, only its delay counts.
-bool PutUnchangedFrame(GifWriter *pWriter, int nDelayCs) {
-    GifColorType aColors[2] = {};
-    ColorMapObject *pMap = GifMakeMapObject(2, aColors);
-    if (pMap == nullptr) return false;
-    GifPixelType bPixel = 0;
-    bool bOk = PutControl(pWriter, nDelayCs, 0) &&
-               EGifPutImageDesc(pWriter->pGif, 0, 0, 1, 1, false, pMap) == GIF_OK &&
-               EGifPutLine(pWriter->pGif, &bPixel, 1) == GIF_OK;
-    GifFreeMapObject(pMap);
-    return bOk;
+    pWriter->line.resize((size_t)w);
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        size_t i = (size_t)y * (size_t)pWriter->nWidth + (size_t)rect.left;
+        for (int x = 0; x < w; ++x, ++i) {
+            uint8_t n = pWriter->fresh[i];
+            bool bSame = nTransparent >= 0 && n == pWriter->canvas[i];
+            pWriter->line[(size_t)x] = bSame ? (GifPixelType)nTransparent : n;
+            pWriter->canvas[i] = n;
+        }
+        if (EGifPutLine(pWriter->pGif, pWriter->line.data(), w) != GIF_OK) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -112,48 +141,35 @@ GifWriter *GifBegin(FILE *pFile, int w, int h, std::string *pError) {
     pWriter->nWidth = w;
     pWriter->nHeight = h;
     size_t nPixels = (size_t)w * (size_t)h;
-    pWriter->red.resize(nPixels);
-    pWriter->green.resize(nPixels);
-    pWriter->blue.resize(nPixels);
-    pWriter->indices.resize(nPixels);
+    pWriter->canvas.resize(nPixels);
+    pWriter->fresh.resize(nPixels);
     int nGifError = 0;
     pWriter->pGif = EGifOpen(pWriter, WriteBytes, &nGifError);
     if (pWriter->pGif != nullptr) {
         EGifSetGifVersion(pWriter->pGif, true);
-        if (EGifPutScreenDesc(pWriter->pGif, w, h, 8, 0, nullptr) == GIF_OK &&
-            PutLoopForever(pWriter)) {
-            return pWriter;
-        }
-        nGifError = pWriter->pGif->Error;
+        return pWriter;
     }
     Failed(pWriter, nGifError, pError);
-    std::string sIgnored;
-    GifEnd(pWriter, &sIgnored);
+    delete pWriter;
     return nullptr;
 }
 
 bool GifAddFrame(GifWriter *pWriter, const RgbImage &image, int nDelayCs, std::string *pError) {
-    const uint8_t *pPrevious = pWriter->previous.empty() ? nullptr : pWriter->previous.data();
-    FrameRect rect = ChangedRect(pPrevious, image.pRgb, pWriter->nWidth, pWriter->nHeight);
-    bool bOk;
-    if (rect.Empty()) {
-        bOk = PutUnchangedFrame(pWriter, nDelayCs);
-    } else {
-        SplitPlanes(pWriter, image.pRgb, rect);
-        GifColorType aColors[256] = {};
-        int nColors = 256;
-        if (GifQuantizeBuffer((unsigned)(rect.right - rect.left),
-                              (unsigned)(rect.bottom - rect.top), &nColors, pWriter->red.data(),
-                              pWriter->green.data(), pWriter->blue.data(), pWriter->indices.data(),
-                              aColors) != GIF_OK) {
-            *pError = "GIF colour quantization failed";
-            return false;
-        }
-        bOk = PutControl(pWriter, nDelayCs, NO_TRANSPARENT_COLOR) &&
-              PutPixels(pWriter, rect, aColors);
+    bool bFirst = !pWriter->bStarted;
+    if (bFirst && !Start(pWriter, image.pRgb)) return Failed(pWriter, pWriter->pGif->Error, pError);
+    const uint8_t *pPrevious = bFirst ? nullptr : pWriter->previous.data();
+    const int w = pWriter->nWidth, h = pWriter->nHeight;
+    FrameRect rect = ChangedRect(pPrevious, image.pRgb, w, h, 3);
+    MapRect(pWriter, image.pRgb, rect);
+    if (!bFirst) rect = ChangedRect(pWriter->canvas.data(), pWriter->fresh.data(), w, h, 1);
+    // A frame that changes nothing repeats the first pixel: only its delay counts.
+    bool bUnchanged = rect.Empty();
+    if (bUnchanged) rect = {0, 0, 1, 1};
+    int nTransparent = bFirst || bUnchanged ? NO_TRANSPARENT_COLOR : pWriter->nTransparent;
+    if (!PutControl(pWriter, nDelayCs, nTransparent) || !PutRect(pWriter, rect, nTransparent)) {
+        return Failed(pWriter, pWriter->pGif->Error, pError);
     }
-    if (!bOk) return Failed(pWriter, pWriter->pGif->Error, pError);
-    pWriter->previous.assign(image.pRgb, image.pRgb + pWriter->red.size() * 3);
+    pWriter->previous.assign(image.pRgb, image.pRgb + (size_t)w * (size_t)h * 3);
     return true;
 }
 

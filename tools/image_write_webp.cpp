@@ -27,7 +27,7 @@ namespace {
 // unchanged frame gets one pixel at the origin.
 FrameRect FrameArea(const WebpWriter *p, const uint8_t *pRgb) {
     const uint8_t *pPrevious = p->previous.empty() ? nullptr : p->previous.data();
-    FrameRect rc = ChangedRect(pPrevious, pRgb, p->nWidth, p->nHeight);
+    FrameRect rc = ChangedRect(pPrevious, pRgb, p->nWidth, p->nHeight, 3);
     if (rc.Empty()) return {0, 0, 1, 1};
     rc.left &= ~1;
     rc.top &= ~1;
