@@ -29,16 +29,18 @@ bool GifAddFrame(GifWriter *pGif, const RgbImage &image, int nDelayCs, std::stri
 // Writes the trailer and frees the writer (also after a failure).
 bool GifEnd(GifWriter *pGif, std::string *pError);
 
-// A lossless WebP animation being assembled in memory.
+// A WebP animation streamed into a file as its frames come.
 struct WebpWriter;
 
-// Starts a looping w x h animation.
-WebpWriter *WebpBegin(int w, int h, std::string *pError);
+// Starts a looping w x h animation on pFile (which stays the caller's and
+// must be a regular file: the header is completed at the end). Frames are
+// lossless, or lossy at nQuality 0..100.
+WebpWriter *WebpBegin(FILE *pFile, int w, int h, int nQuality, std::string *pError);
 // Appends a frame that starts at nStartMs (and ends where the next starts).
 bool WebpAddFrame(WebpWriter *pWebp, const RgbImage &image, int nStartMs, std::string *pError);
-// Ends the last frame at nEndMs, writes the file to pFile and frees the writer.
-bool WebpEnd(WebpWriter *pWebp, int nEndMs, FILE *pFile, std::string *pError);
-// Frees the writer without writing.
+// Ends the last frame at nEndMs, completes the file and frees the writer.
+bool WebpEnd(WebpWriter *pWebp, int nEndMs, std::string *pError);
+// Frees the writer; what it wrote stays unfinished.
 void WebpAbandon(WebpWriter *pWebp);
 
 #endif  // PELLUNA_TOOLS_IMAGE_WRITE_H

@@ -1,27 +1,87 @@
-// Lossless WebP animation assembled with libwebpmux, looping forever. Every
-// tick becomes its own frame (so a still tick is still a frame): each frame
-// after the first carries only the rectangle that changed, encoded
-// losslessly and blended over what the last frame left.
+// WebP animation, looping forever, streamed into the file frame by frame:
+// the RIFF container (VP8X, ANIM, then one ANMF chunk per tick) is written
+// here, so no more than one encoded frame is ever held, and the sizes in
+// the header are filled in at the end. libwebp encodes each frame: the
+// rectangle that changed, with pixels that did not change transparent, so
+// it blends over what the frames before it left. libwebpmux would hold the
+// whole animation in memory until it assembles it.
 #include <webp/encode.h>
-#include <webp/mux.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "frame_change.h"
 #include "image_write.h"
 
 struct WebpWriter {
-    WebPMux *pMux = nullptr;
+    FILE *pFile = nullptr;
     int nWidth = 0, nHeight = 0;
+    int nQuality = -1;              // lossy quality, or -1 for lossless
+    uint64_t nWritten = 0;          // bytes of the file so far
     std::vector<uint8_t> previous;  // the canvas after the last frame, RGB
-    std::vector<uint8_t> pending;   // encoded rectangle waiting for its duration
-    int xPending = 0, yPending = 0, nPendingStartMs = 0;
+    std::vector<uint8_t> rgba;      // the rectangle being encoded
+    std::vector<uint8_t> pending;   // frame chunks waiting for their duration
+    FrameRect rcPending = {0, 0, 0, 0};
+    int nPendingStartMs = 0;
     bool bHavePending = false;
 };
 
 namespace {
+
+// Lossless effort. Measured on renders of 60 ticks, method 1 at quality 50
+// encodes 1.4 to 5 times faster than libwebp's default (method 4, 75) for
+// about 2 % more bytes; below that the files grow fast.
+const int kLosslessMethod = 1;
+const float kLosslessEffort = 50;
+// Lossy frames: a middle method, and the settings that keep the most
+// PSNR: no spatial noise shaping, and the sharp RGB to YUV conversion
+// (which needs the picture in RGB, not converted on import).
+const int kLossyMethod = 4;
+// The RIFF size field counts 32 bits.
+const uint64_t kMostRiffBytes = 0xFFFFFFFFull - 8;
+
+void Put24(uint8_t *p, uint32_t n) {
+    p[0] = (uint8_t)n;
+    p[1] = (uint8_t)(n >> 8);
+    p[2] = (uint8_t)(n >> 16);
+}
+
+void Put32(uint8_t *p, uint32_t n) {
+    Put24(p, n);
+    p[3] = (uint8_t)(n >> 24);
+}
+
+uint32_t Get32(const uint8_t *p) {
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+bool Write(WebpWriter *p, const uint8_t *pData, size_t cb, std::string *pError) {
+    if (std::fwrite(pData, 1, cb, p->pFile) != cb) {
+        *pError = std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
+    p->nWritten += cb;
+    return true;
+}
+
+// RIFF header (its size filled in by the end), VP8X with the animation and
+// alpha flags, and ANIM: white background, loop forever.
+bool WriteHeader(WebpWriter *p, std::string *pError) {
+    uint8_t ab[12 + 18 + 14] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'};
+    uint8_t *pVp8x = ab + 12;
+    std::memcpy(pVp8x, "VP8X", 4);
+    Put32(pVp8x + 4, 10);
+    pVp8x[8] = 0x10 | 0x02;
+    Put24(pVp8x + 12, (uint32_t)p->nWidth - 1);
+    Put24(pVp8x + 15, (uint32_t)p->nHeight - 1);
+    uint8_t *pAnim = pVp8x + 18;
+    std::memcpy(pAnim, "ANIM", 4);
+    Put32(pAnim + 4, 6);
+    Put32(pAnim + 8, 0xFFFFFFFFu);
+    return Write(p, ab, sizeof ab, pError);
+}
 
 // The changed rectangle with an even origin, as WebP frames need; an
 // unchanged frame gets one pixel at the origin.
@@ -34,100 +94,143 @@ FrameRect FrameArea(const WebpWriter *p, const uint8_t *pRgb) {
     return rc;
 }
 
-// The rectangle as RGBA: pixels that did not change are transparent, so the
-// frame blends over the canvas and compresses to little more than the change.
-bool Encode(WebpWriter *p, const uint8_t *pRgb, const FrameRect &rc, std::string *pError) {
+// The rectangle as RGBA: pixels that did not change are transparent.
+void FillRgba(WebpWriter *p, const uint8_t *pRgb, const FrameRect &rc) {
     const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
-    std::vector<uint8_t> rgba((size_t)cx * cy * 4, 0);
+    p->rgba.assign((size_t)cx * (size_t)cy * 4, 0);
     for (int y = 0; y < cy; ++y) {
-        size_t iRow = ((size_t)(rc.top + y) * p->nWidth + rc.left) * 3;
+        size_t iRow = ((size_t)(rc.top + y) * (size_t)p->nWidth + (size_t)rc.left) * 3;
         for (int x = 0; x < cx; ++x) {
-            const uint8_t *pNew = pRgb + iRow + 3 * x;
-            bool bSame =
-                !p->previous.empty() && std::memcmp(&p->previous[iRow + 3 * x], pNew, 3) == 0;
-            if (bSame) continue;
-            uint8_t *pOut = &rgba[((size_t)y * cx + x) * 4];
+            const uint8_t *pNew = pRgb + iRow + 3 * (size_t)x;
+            uint8_t *pOut = &p->rgba[((size_t)y * (size_t)cx + (size_t)x) * 4];
             std::memcpy(pOut, pNew, 3);
-            pOut[3] = 255;
+            bool bSame = !p->previous.empty() &&
+                         std::memcmp(&p->previous[iRow + 3 * (size_t)x], pNew, 3) == 0;
+            pOut[3] = bSame ? 0 : 255;
         }
     }
-    uint8_t *pOut = nullptr;
-    size_t cb = WebPEncodeLosslessRGBA(rgba.data(), cx, cy, cx * 4, &pOut);
-    if (cb == 0) {
-        *pError = "WebP encoding failed";
-        return false;
+}
+
+bool SetUpConfig(const WebpWriter *p, WebPConfig *pConfig) {
+    if (!WebPConfigInit(pConfig)) return false;
+    if (p->nQuality < 0) {
+        pConfig->lossless = 1;
+        pConfig->method = kLosslessMethod;
+        pConfig->quality = kLosslessEffort;
+    } else {
+        pConfig->quality = (float)p->nQuality;
+        pConfig->method = kLossyMethod;
+        pConfig->sns_strength = 0;
+        pConfig->use_sharp_yuv = 1;
+        pConfig->alpha_quality = 100;  // the alpha only says "changed": keep it exact
     }
-    p->pending.assign(pOut, pOut + cb);
-    WebPFree(pOut);
-    p->xPending = rc.left;
-    p->yPending = rc.top;
+    return WebPValidateConfig(pConfig) != 0;
+}
+
+// The encoded image's chunks without its RIFF header and VP8X: what an
+// ANMF chunk carries (ALPH and VP8, or VP8L), padding included.
+bool TakeFrameChunks(WebpWriter *p, const WebPMemoryWriter &out) {
+    const uint8_t *pData = out.mem;
+    size_t cb = out.size;
+    if (cb < 20 || std::memcmp(pData, "RIFF", 4) != 0 || std::memcmp(pData + 8, "WEBP", 4) != 0)
+        return false;
+    size_t i = 12;
+    if (std::memcmp(pData + i, "VP8X", 4) == 0) i += 8 + ((Get32(pData + i + 4) + 1) & ~1u);
+    if (i >= cb) return false;
+    p->pending.assign(pData + i, pData + cb);
     return true;
 }
 
-bool PushPending(WebpWriter *p, int nEndMs, std::string *pError) {
+bool Encode(WebpWriter *p, const FrameRect &rc, std::string *pError) {
+    WebPConfig config;
+    WebPPicture picture;
+    WebPMemoryWriter out;
+    WebPMemoryWriterInit(&out);
+    bool bOk = SetUpConfig(p, &config) && WebPPictureInit(&picture);
+    if (bOk) {
+        picture.use_argb = 1;
+        picture.width = rc.right - rc.left;
+        picture.height = rc.bottom - rc.top;
+        picture.writer = WebPMemoryWrite;
+        picture.custom_ptr = &out;
+        bOk = WebPPictureImportRGBA(&picture, p->rgba.data(), picture.width * 4) &&
+              WebPEncode(&config, &picture) && TakeFrameChunks(p, out);
+        WebPPictureFree(&picture);
+    }
+    WebPMemoryWriterClear(&out);
+    if (!bOk) *pError = "WebP encoding failed";
+    return bOk;
+}
+
+// Writes the pending frame as an ANMF chunk lasting until nEndMs.
+bool WritePending(WebpWriter *p, int nEndMs, std::string *pError) {
     if (!p->bHavePending) return true;
-    WebPMuxFrameInfo frame;
-    std::memset(&frame, 0, sizeof frame);
-    frame.bitstream.bytes = p->pending.data();
-    frame.bitstream.size = p->pending.size();
-    frame.x_offset = p->xPending;
-    frame.y_offset = p->yPending;
-    frame.duration = nEndMs - p->nPendingStartMs;
-    frame.id = WEBP_CHUNK_ANMF;
-    frame.dispose_method = WEBP_MUX_DISPOSE_NONE;
-    frame.blend_method = WEBP_MUX_BLEND;
-    if (WebPMuxPushFrame(p->pMux, &frame, 1) != WEBP_MUX_OK) {
-        *pError = "WebP frame could not be added";
+    const FrameRect &rc = p->rcPending;
+    uint8_t ab[24];
+    std::memcpy(ab, "ANMF", 4);
+    Put32(ab + 4, (uint32_t)(16 + p->pending.size()));
+    Put24(ab + 8, (uint32_t)rc.left / 2);
+    Put24(ab + 11, (uint32_t)rc.top / 2);
+    Put24(ab + 14, (uint32_t)(rc.right - rc.left - 1));
+    Put24(ab + 17, (uint32_t)(rc.bottom - rc.top - 1));
+    Put24(ab + 20, (uint32_t)(nEndMs - p->nPendingStartMs));
+    ab[23] = 0;  // blend over the canvas, do not dispose
+    if (p->nWritten + sizeof ab + p->pending.size() > kMostRiffBytes + 8) {
+        *pError = "the WebP animation would exceed 4 GiB, the format's limit";
         return false;
     }
+    if (!Write(p, ab, sizeof ab, pError) || !Write(p, p->pending.data(), p->pending.size(), pError))
+        return false;
     p->bHavePending = false;
+    return true;
+}
+
+// The RIFF size, now that every chunk is written.
+bool FinishHeader(WebpWriter *p, std::string *pError) {
+    uint8_t ab[4];
+    Put32(ab, (uint32_t)(p->nWritten - 8));
+    if (std::fflush(p->pFile) != 0 || std::fseek(p->pFile, 4, SEEK_SET) != 0 ||
+        std::fwrite(ab, 1, 4, p->pFile) != 4 || std::fseek(p->pFile, 0, SEEK_END) != 0) {
+        *pError = std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
     return true;
 }
 
 }  // namespace
 
-WebpWriter *WebpBegin(int w, int h, std::string *pError) {
+WebpWriter *WebpBegin(FILE *pFile, int w, int h, int nQuality, std::string *pError) {
     WebpWriter *p = new WebpWriter;
+    p->pFile = pFile;
     p->nWidth = w;
     p->nHeight = h;
-    p->pMux = WebPMuxNew();
-    WebPMuxAnimParams params = {0xFFFFFFFFu, 0};  // white background, loop forever
-    if (p->pMux == nullptr || WebPMuxSetCanvasSize(p->pMux, w, h) != WEBP_MUX_OK ||
-        WebPMuxSetAnimationParams(p->pMux, &params) != WEBP_MUX_OK) {
-        *pError = "WebP encoder could not start";
-        WebpAbandon(p);
-        return nullptr;
+    p->nQuality = nQuality;
+    if (w > WEBP_MAX_DIMENSION || h > WEBP_MAX_DIMENSION) {
+        *pError =
+            "WebP pictures are at most " + std::to_string(WEBP_MAX_DIMENSION) + " pixels a side";
+    } else if (WriteHeader(p, pError)) {
+        return p;
     }
-    return p;
+    WebpAbandon(p);
+    return nullptr;
 }
 
 bool WebpAddFrame(WebpWriter *p, const RgbImage &image, int nStartMs, std::string *pError) {
-    if (!PushPending(p, nStartMs, pError)) return false;
-    if (!Encode(p, image.pRgb, FrameArea(p, image.pRgb), pError)) return false;
-    p->previous.assign(image.pRgb, image.pRgb + (size_t)p->nWidth * p->nHeight * 3);
+    if (!WritePending(p, nStartMs, pError)) return false;
+    FrameRect rc = FrameArea(p, image.pRgb);
+    FillRgba(p, image.pRgb, rc);
+    if (!Encode(p, rc, pError)) return false;
+    p->previous.assign(image.pRgb, image.pRgb + (size_t)p->nWidth * (size_t)p->nHeight * 3);
+    p->rcPending = rc;
     p->nPendingStartMs = nStartMs;
     p->bHavePending = true;
     return true;
 }
 
-bool WebpEnd(WebpWriter *p, int nEndMs, FILE *pFile, std::string *pError) {
-    WebPData data;
-    WebPDataInit(&data);
-    bool bOk = PushPending(p, nEndMs, pError);
-    if (bOk && WebPMuxAssemble(p->pMux, &data) != WEBP_MUX_OK) {
-        *pError = "WebP animation could not be assembled";
-        bOk = false;
-    }
-    if (bOk && std::fwrite(data.bytes, 1, data.size, pFile) != data.size) {
-        *pError = std::strerror(errno != 0 ? errno : EIO);
-        bOk = false;
-    }
-    WebPDataClear(&data);
+bool WebpEnd(WebpWriter *p, int nEndMs, std::string *pError) {
+    bool bOk = WritePending(p, nEndMs, pError) && FinishHeader(p, pError);
     WebpAbandon(p);
     return bOk;
 }
 
-void WebpAbandon(WebpWriter *p) {
-    if (p->pMux != nullptr) WebPMuxDelete(p->pMux);
-    delete p;
-}
+void WebpAbandon(WebpWriter *p) { delete p; }

@@ -8,8 +8,9 @@
 namespace {
 
 const char kUsage[] =
-    "usage: pelluna-render [--picture FILE] [--wide] [--ticks N] [--click T:X,Y]...\n"
-    "                      [--right-click T]... [--threads N] --out PATH\n"
+    "usage: pelluna-render [--picture FILE] [--wide] [--ticks N] [--mode MODE]\n"
+    "                      [--click T:X,Y]... [--right-click T]... [--threads N]\n"
+    "                      [--quality Q] --out PATH\n"
     "\n"
     "Runs the Pelluna demonstration on a virtual clock, feeds it the scripted\n"
     "clicks and writes what its window shows.\n"
@@ -21,16 +22,21 @@ const char kUsage[] =
     "                     0 writes the first frame)\n"
     "  --click T:X,Y      left button press at client (X, Y) after tick T\n"
     "                     (T = 0: before the first tick); may repeat\n"
+    "  --mode MODE        automatic mode at the start: rain (the default), storm,\n"
+    "                     mover or off; the same as 0 to 3 right clicks at tick 0\n"
     "  --right-click T    right button press after tick T (cycles rain, storm,\n"
     "                     moving source, off); may repeat\n"
     "  --threads N        threads that step and render a big picture (half a\n"
     "                     million pixels and more) in row bands; default: one\n"
     "                     per processor core; every count gives the same frames\n"
     "  --out PATH         NAME.png   the frame shown after the last tick\n"
-    "                     DIR/       every frame, DIR/frame-00000.png ...\n"
+    "                     DIR/       every frame, DIR/frame-00000.png ...; frame\n"
+    "                                files of an earlier, longer run are removed\n"
     "                     NAME.gif   animation of ticks 0..N, looping; GIF delays\n"
     "                                are centiseconds, so 3 cs stands for 30 ms\n"
-    "                     NAME.webp  animation of ticks 0..N, lossless, looping\n"
+    "                     NAME.webp  animation of ticks 0..N, looping; lossless\n"
+    "                                unless --quality is given\n"
+    "  --quality Q        write the WebP lossy at quality Q, 0 to 100\n"
     "  --help             show this text\n"
     "  --version          show the name, the version and the engine's\n"
     "                     instruction set\n"
@@ -106,6 +112,9 @@ bool ClassifyOut(const std::string &s, RenderOutKind *pKind) {
     return true;
 }
 
+// The automatic modes in the order right clicks reach them from start-up.
+const char *const kModes[] = {"rain", "storm", "mover", "off"};
+
 // State of one pass over argv.
 struct Parser {
     RenderArgs *pArgs;
@@ -113,6 +122,7 @@ struct Parser {
     bool bHaveTicks = false;
     bool bHavePicture = false;
     bool bHaveThreads = false;
+    int nModeClicks = -1;  // right clicks at tick 0 that --mode asks for
 };
 
 bool Fail(Parser *pParser, const std::string &sWhy) {
@@ -141,6 +151,21 @@ bool ApplyValue(Parser *pParser, const std::string &sName, const std::string &sV
             return Fail(pParser, "--click wants T:X,Y (X and Y 0 to 65535), not '" + sValue + "'");
         }
         pArgs->events.push_back(event);
+    } else if (sName == "--mode") {
+        if (pParser->nModeClicks >= 0) return Fail(pParser, "--mode given twice");
+        for (int i = 0; i < 4; ++i) {
+            if (sValue == kModes[i]) pParser->nModeClicks = i;
+        }
+        if (pParser->nModeClicks < 0) {
+            return Fail(pParser, "--mode wants rain, storm, mover or off, not '" + sValue + "'");
+        }
+    } else if (sName == "--quality") {
+        unsigned long n;
+        if (pArgs->nQuality >= 0) return Fail(pParser, "--quality given twice");
+        if (!ParseNumber(sValue, 100, &n)) {
+            return Fail(pParser, "--quality wants a number from 0 to 100, not '" + sValue + "'");
+        }
+        pArgs->nQuality = (int)n;
     } else if (sName == "--right-click") {
         RenderEvent event = {};
         event.bRight = true;
@@ -169,12 +194,19 @@ bool ApplyValue(Parser *pParser, const std::string &sName, const std::string &sV
 
 bool TakesValue(const std::string &sName) {
     return sName == "--picture" || sName == "--ticks" || sName == "--click" ||
-           sName == "--right-click" || sName == "--threads" || sName == "--out";
+           sName == "--right-click" || sName == "--threads" || sName == "--out" ||
+           sName == "--mode" || sName == "--quality";
 }
 
-// Every event must come no later than the last tick.
+// Every event must come no later than the last tick; the mode's right
+// clicks come before every other event.
 bool CheckEvents(Parser *pParser) {
-    for (const RenderEvent &event : pParser->pArgs->events) {
+    std::vector<RenderEvent> &events = pParser->pArgs->events;
+    RenderEvent modeClick = {0, true, 0, 0};
+    if (pParser->nModeClicks > 0) {
+        events.insert(events.begin(), (size_t)pParser->nModeClicks, modeClick);
+    }
+    for (const RenderEvent &event : events) {
         if (event.nTick > pParser->pArgs->nTicks) {
             return Fail(pParser, "an event after tick " + std::to_string(event.nTick) +
                                      " comes after the last tick " +
@@ -221,6 +253,9 @@ bool ParseRenderArgs(int argc, const char *const *argv, RenderArgs *pArgs, std::
         if (!ApplyValue(&parser, sName, sValue)) return false;
     }
     if (pArgs->sOut.empty()) return Fail(&parser, "--out is required");
+    if (pArgs->nQuality >= 0 && pArgs->kind != OUT_WEBP) {
+        return Fail(&parser, "--quality applies to .webp output only");
+    }
     return CheckEvents(&parser);
 }
 

@@ -27,6 +27,7 @@ struct RenderArgs {
     unsigned nThreads = 0;            // 0: one per processor core
     std::string sOut;
     RenderOutKind kind = OUT_PNG;
+    int nQuality = -1;  // lossy WebP at this quality (0..100); -1: lossless
 };
 
 // Most ticks a render may ask for (about 8 hours of animation).

@@ -25,7 +25,7 @@ bool TakeFrame(void *pUser, unsigned nTick, int w, int h, const uint8_t *pBgr, i
                std::string *pError) {
     Sink *pSink = static_cast<Sink *>(pUser);
     if (!OutputFrame(pSink->pOut, nTick, w, h, pBgr, nStride, pError)) return false;
-    ProgressUpdate(pSink->pProgress, nTick + 1);
+    ProgressUpdate(pSink->pProgress, nTick);
     return true;
 }
 
@@ -39,7 +39,7 @@ int Render(const RenderArgs &args, const Picture *pPicture) {
     RenderOutput out;
     if (!OutputBegin(args, &out, &sError)) return Complain(sError, 1);
     RenderProgress progress;
-    ProgressBegin(&progress, args.nTicks + 1);
+    ProgressBegin(&progress, args.nTicks);
     Sink sink = {&out, &progress};
     bool bOk = RenderRun(args, pPicture, OutputWantsEveryFrame(&out), TakeFrame, &sink, &sError);
     if (bOk) bOk = OutputFinish(&out, &sError);

@@ -1,10 +1,13 @@
 // Frames into files: the chosen writer behind a temporary file.
 #include "render_output.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -51,6 +54,50 @@ bool WriteFrameFile(RenderOutput *pOut, unsigned nTick, const RgbImage &image,
     return OutputFileCommit(&file, pError);
 }
 
+// The tick of a frame file name as the run writes it, "frame-%05u.png";
+// false for any other name.
+bool FrameFileTick(const char *pszName, unsigned long *pnTick) {
+    size_t n = std::strlen(pszName);
+    if (n < 15 || n > 20 || std::strncmp(pszName, "frame-", 6) != 0 ||
+        std::strcmp(pszName + n - 4, ".png") != 0) {
+        return false;
+    }
+    size_t nDigits = n - 10;
+    if (nDigits > 5 && pszName[6] == '0') return false;  // not how %05u pads
+    unsigned long nTick = 0;
+    for (size_t i = 6; i < 6 + nDigits; ++i) {
+        if (pszName[i] < '0' || pszName[i] > '9') return false;
+        nTick = nTick * 10 + (unsigned long)(pszName[i] - '0');
+    }
+    *pnTick = nTick;
+    return true;
+}
+
+// Removes the frame files an earlier, longer run left beyond the last
+// tick; other names, and anything that is not a regular file, stay.
+bool RemoveStaleFrames(const RenderOutput *pOut, std::string *pError) {
+    DIR *pDir = opendir(pOut->sPath.c_str());
+    if (pDir == nullptr) return CannotWrite(pOut->sPath, std::strerror(errno), pError);
+    std::vector<std::string> stale;
+    while (dirent *pEntry = readdir(pDir)) {
+        unsigned long nTick;
+        if (FrameFileTick(pEntry->d_name, &nTick) && nTick > pOut->nLastTick) {
+            stale.push_back(pEntry->d_name);
+        }
+    }
+    closedir(pDir);
+    for (const std::string &sName : stale) {
+        std::string sPath = pOut->sPath + sName;
+        struct stat st;
+        if (lstat(sPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (unlink(sPath.c_str()) != 0 && errno != ENOENT) {
+            return CannotWrite(pOut->sPath, "cannot remove " + sName + ": " + std::strerror(errno),
+                               pError);
+        }
+    }
+    return true;
+}
+
 bool AddAnimationFrame(RenderOutput *pOut, unsigned nTick, const RgbImage &image,
                        std::string *pError) {
     std::string sWhy;
@@ -61,7 +108,10 @@ bool AddAnimationFrame(RenderOutput *pOut, unsigned nTick, const RgbImage &image
         }
         bOk = pOut->pGif != nullptr && GifAddFrame(pOut->pGif, image, kGifDelayCs, &sWhy);
     } else {
-        if (pOut->pWebp == nullptr) pOut->pWebp = WebpBegin(image.nWidth, image.nHeight, &sWhy);
+        if (pOut->pWebp == nullptr) {
+            pOut->pWebp =
+                WebpBegin(pOut->file.pFile, image.nWidth, image.nHeight, pOut->nQuality, &sWhy);
+        }
         bOk = pOut->pWebp != nullptr &&
               WebpAddFrame(pOut->pWebp, image, (int)nTick * kFramePeriodMs, &sWhy);
     }
@@ -74,6 +124,7 @@ bool OutputBegin(const RenderArgs &args, RenderOutput *pOut, std::string *pError
     pOut->kind = args.kind;
     pOut->sPath = args.sOut;
     pOut->nLastTick = args.nTicks;
+    pOut->nQuality = args.nQuality;
     if (pOut->kind == OUT_FRAMES) return MakeFrameDirectory(pOut->sPath, pError);
     return OutputFileOpen(pOut->sPath, &pOut->file, pError);
 }
@@ -98,7 +149,7 @@ bool OutputFrame(RenderOutput *pOut, unsigned nTick, int w, int h, const uint8_t
 }
 
 bool OutputFinish(RenderOutput *pOut, std::string *pError) {
-    if (pOut->kind == OUT_FRAMES) return true;
+    if (pOut->kind == OUT_FRAMES) return RemoveStaleFrames(pOut, pError);
     std::string sWhy;
     bool bOk = true;
     if (pOut->pGif != nullptr) {
@@ -107,7 +158,7 @@ bool OutputFinish(RenderOutput *pOut, std::string *pError) {
     }
     if (pOut->pWebp != nullptr) {
         int nEndMs = (int)(pOut->nLastTick + 1) * kFramePeriodMs;
-        bOk = WebpEnd(pOut->pWebp, nEndMs, pOut->file.pFile, &sWhy);
+        bOk = WebpEnd(pOut->pWebp, nEndMs, &sWhy);
         pOut->pWebp = nullptr;
     }
     if (!bOk) {

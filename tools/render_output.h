@@ -21,6 +21,7 @@ struct RenderOutput {
     RenderOutKind kind = OUT_PNG;
     std::string sPath;
     unsigned nLastTick = 0;       // the frame of this tick ends the output
+    int nQuality = -1;            // lossy WebP quality, or -1
     OutputFile file;              // PNG, GIF or WebP under construction
     GifWriter *pGif = nullptr;    // owned; started by the first frame
     WebpWriter *pWebp = nullptr;  // owned; started by the first frame
@@ -40,7 +41,8 @@ bool OutputWantsEveryFrame(const RenderOutput *pOut);
 bool OutputFrame(RenderOutput *pOut, unsigned nTick, int w, int h, const uint8_t *pBgr, int nStride,
                  std::string *pError);
 
-// Completes the output and moves it under its name.
+// Completes the output and moves it under its name; a frame directory
+// loses the frame files of an earlier run beyond the last tick.
 bool OutputFinish(RenderOutput *pOut, std::string *pError);
 
 // Drops everything unfinished; nothing partial stays under the asked name.

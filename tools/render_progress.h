@@ -4,21 +4,26 @@
 #define PELLUNA_TOOLS_RENDER_PROGRESS_H
 
 #include <chrono>
+#include <string>
 
 // State of the bar.
 struct RenderProgress {
     bool bTerminal = false;  // standard error is a terminal
     bool bShown = false;     // the bar has been drawn at least once
-    unsigned nTotal = 0;     // frames to come
+    unsigned nTotal = 0;     // ticks to run
     std::chrono::steady_clock::time_point tStart, tLastDraw;
 };
 
-// Starts counting nTotal frames.
+// Starts counting nTotal ticks.
 void ProgressBegin(RenderProgress *pProgress, unsigned nTotal);
-// nDone frames are finished; redraws at most ten times a second, and only
+// nDone ticks are finished; redraws at most ten times a second, and only
 // once the render has run for half a second.
 void ProgressUpdate(RenderProgress *pProgress, unsigned nDone);
 // Clears the bar's line if it was drawn.
 void ProgressEnd(RenderProgress *pProgress);
+
+// The bar's text after dSeconds for nDone of nTotal ticks: the bar, the
+// count, the rate and the time left at that rate.
+std::string ProgressLine(unsigned nDone, unsigned nTotal, double dSeconds);
 
 #endif  // PELLUNA_TOOLS_RENDER_PROGRESS_H
