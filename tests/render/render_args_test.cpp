@@ -56,6 +56,15 @@ TEST(RenderArgs, GoodLines) {
          "",
          "0:R 0:65535,0 0:7,8 5:1,2 5:R"},
         {{"--click", "9:3,4", "--ticks", "9", "--out", "a.png"}, OUT_PNG, 9, false, "", "9:3,4"},
+        // The mode's right clicks come first at tick 0, wherever it stands.
+        {{"--click", "0:1,1", "--mode", "off", "--out", "a.png"},
+         OUT_PNG,
+         100,
+         false,
+         "",
+         "0:R 0:R 0:R 0:1,1"},
+        {{"--mode=storm", "--out", "a.png"}, OUT_PNG, 100, false, "", "0:R"},
+        {{"--mode", "rain", "--out", "a.png"}, OUT_PNG, 100, false, "", ""},
     };
     for (const GoodLine &line : kLines) {
         RenderArgs args;
@@ -78,6 +87,17 @@ TEST(RenderArgs, ThreadsDefaultToZeroMeaningOnePerCore) {
     for (const char *pszCount : {"1", "7", "1024"}) {
         ASSERT_TRUE(Parse({"--threads", pszCount, "--out", "a.png"}, &args, &sError)) << sError;
         EXPECT_EQ(args.nThreads, (unsigned)std::stoul(pszCount));
+    }
+}
+
+TEST(RenderArgs, QualityIsForWebpOnly) {
+    RenderArgs args;
+    std::string sError;
+    ASSERT_TRUE(Parse({"--out", "a.webp"}, &args, &sError));
+    EXPECT_EQ(args.nQuality, -1);
+    for (const char *pszQuality : {"0", "80", "100"}) {
+        ASSERT_TRUE(Parse({"--quality", pszQuality, "--out", "a.webp"}, &args, &sError));
+        EXPECT_EQ(args.nQuality, std::stoi(pszQuality));
     }
 }
 
@@ -134,6 +154,13 @@ TEST(RenderArgs, BadLines) {
         {{"--out", "a.png", "--picture", "a", "--picture", "b"}, "--picture given twice"},
         {{"--out", "a.png", "--ticks", "3", "--click", "4:0,0"}, "after the last tick 3"},
         {{"--out", "a.png", "--right-click", "101"}, "after the last tick 100"},
+        {{"--out", "a.webp", "--quality", "101"}, "--quality wants a number from 0 to 100"},
+        {{"--out", "a.webp", "--quality", "8.5"}, "--quality wants"},
+        {{"--out", "a.webp", "--quality", "1", "--quality", "2"}, "--quality given twice"},
+        {{"--out", "a.gif", "--quality", "80"}, "--quality applies to .webp output only"},
+        {{"--out", "a.png", "--mode", "Rain"}, "--mode wants rain, storm, mover or off"},
+        {{"--out", "a.png", "--mode", ""}, "--mode wants"},
+        {{"--out", "a.png", "--mode", "off", "--mode", "off"}, "--mode given twice"},
     };
     for (const BadLine &line : kLines) {
         RenderArgs args;

@@ -9,7 +9,12 @@
 #include <csignal>
 #include <thread>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -173,27 +178,118 @@ TEST_F(RenderCli, AnimationsHoldEveryTickAtThirtyMilliseconds) {
     ExpectSameImage(ReadLastWebpFrame(Path("a.webp")), previous, Path("actual-webp.png"));
 }
 
-// GIF frames after the first carry only what changed; composed, they end
-// on the last tick's frame up to the palette's rounding (giflib's median
-// cut keeps 5 bits a channel: a mean error near 8 on one whole frame).
-TEST_F(RenderCli, GifFramesComposeToTheLastFrame) {
-    TestImage picture = MakeTexture(96, 64, 3);
-    for (int y = 0; y < 64; ++y) {  // smooth colours, which 256 do well
-        for (int x = 0; x < 96; ++x) {
-            uint8_t *p = &picture.rgb[((size_t)y * 96 + x) * 3];
-            p[0] = (uint8_t)(x * 2);
-            p[1] = (uint8_t)(y * 3);
-            p[2] = (uint8_t)(128 + (p[2] & 15));
+// A picture of smooth colour ramps with a fine texture: thousands of
+// colours, as a photo has.
+TestImage SmoothPicture(int w, int h) {
+    TestImage picture = MakeTexture(w, h, 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t *p = &picture.rgb[((size_t)y * w + x) * 3];
+            p[0] = (uint8_t)(x * 255 / (w - 1));
+            p[1] = (uint8_t)(40 + y * 180 / (h - 1) + (p[1] & 7));
+            p[2] = (uint8_t)(200 - (x + y) / 2 + (p[2] & 15));
         }
     }
-    WritePpm(Path("picture.ppm"), picture);
-    // Ticks 1..3 repeat tick 0, then a storm makes changes everywhere.
-    TestImage last = Frame(12, {"--click", "3:48,32", "--right-click", "6"}, "last.png");
-    RunOk({"--picture", Path("picture.ppm"), "--ticks", "12", "--click", "3:48,32", "--right-click",
-           "6", "--out", Path("a.gif")});
-    TestImage composed = ReadLastGifFrame(Path("a.gif"));
-    EXPECT_LT(MeanDifference(composed, last), 12.0);
-    EXPECT_GT(composed.rgb[2], 100);  // blue at (0, 0): no unchanged frame painted it
+    return picture;
+}
+
+// The GIF against the exact frames of the same script: every frame close,
+// one palette for the whole run, one index for each colour, and an
+// unchanged pixel keeps its index.
+TEST_F(RenderCli, GifHoldsItsColours) {
+    WritePpm(Path("picture.ppm"), SmoothPicture(96, 64));
+    const std::vector<std::string> kScript = {
+        "--picture", Path("picture.ppm"), "--ticks",       "24", "--click", "0:48,32",
+        "--click",   "8:20,50",           "--right-click", "16"};
+    for (const char *pszName : {"a.gif", "frames/"}) {
+        std::vector<std::string> args = kScript;
+        args.insert(args.end(), {"--out", Path(pszName)});
+        RunOk(args);
+    }
+    GifFrames gif = ReadGifFrames(Path("a.gif"));
+    ASSERT_EQ(gif.frames.size(), 25u);
+    EXPECT_FALSE(gif.bLocalPalettes);
+    std::map<uint32_t, uint8_t> indexOf;
+    TestImage previous;
+    for (size_t n = 0; n < gif.frames.size(); ++n) {
+        SCOPED_TRACE("frame " + std::to_string(n));
+        std::string sNumber = std::to_string(n);
+        TestImage exact = ReadPng(
+            Path("frames/frame-" + std::string(5 - sNumber.size(), '0') + sNumber + ".png"));
+        ASSERT_EQ(exact.rgb.size(), gif.frames[n].rgb.size());
+        EXPECT_GT(Psnr(gif.frames[n], exact), 35.0);  // about 37.1 every frame
+        for (size_t i = 0; i < exact.rgb.size() / 3; ++i) {
+            const uint8_t *p = &exact.rgb[3 * i];
+            uint32_t c = (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+            auto it = indexOf.emplace(c, gif.indices[n][i]).first;
+            ASSERT_EQ(it->second, gif.indices[n][i]) << "colour " << std::hex << c;
+            if (n > 0 && std::memcmp(p, &previous.rgb[3 * i], 3) == 0) {
+                ASSERT_EQ(gif.indices[n][i], gif.indices[n - 1][i]) << "pixel " << i;
+            }
+        }
+        previous = exact;
+    }
+    EXPECT_GT(indexOf.size(), 2000u);  // the picture needed quantising
+}
+
+// Lossy WebP: smaller than the lossless one, and near the frames (this
+// small noisy picture is hard for it: its last frame is at about 30 dB).
+TEST_F(RenderCli, LossyWebpIsSmallAndClose) {
+    WritePpm(Path("picture.ppm"), SmoothPicture(96, 64));
+    TestImage last = Frame(12, {"--click", "0:48,32"}, "last.png");
+    for (const char *pszName : {"lossless.webp", "lossy.webp"}) {
+        std::vector<std::string> args = {"--picture", Path("picture.ppm"), "--ticks",
+                                         "12",        "--click",           "0:48,32",
+                                         "--out",     Path(pszName)};
+        if (pszName[1] == 'o' && pszName[4] == 'y') args.insert(args.end(), {"--quality", "80"});
+        RunOk(args);
+    }
+    EXPECT_LT(ReadFileBytes(Path("lossy.webp")).size(),
+              ReadFileBytes(Path("lossless.webp")).size());
+    EXPECT_GT(Psnr(ReadLastWebpFrame(Path("lossy.webp")), last), 27.0);
+}
+
+// A rerun into the same directory with fewer ticks: the directory holds
+// exactly the new run's frames, and nothing else in it is touched.
+TEST_F(RenderCli, FrameDirectoryRerunRemovesOnlyStaleFrames) {
+    WritePpm(Path("picture.ppm"), MakeTexture(20, 12, 5));
+    auto render = [&](const char *pszTicks) {
+        RunOk({"--picture", Path("picture.ppm"), "--ticks", pszTicks, "--out", Path("f/")});
+    };
+    render("5");
+    const std::vector<std::string> kOthers = {"frame-0009.png",  "frame-000009.png",
+                                              "frame-00009.PNG", "frame-00009.png.txt",
+                                              "frame-0000x.png", "notes.txt"};
+    for (const std::string &sName : kOthers) WriteFileBytes(Path("f/" + sName), "keep");
+    ASSERT_EQ(mkdir(Path("f/frame-00007.png").c_str(), 0755), 0);  // not a file
+    ASSERT_EQ(symlink("notes.txt", Path("f/frame-00008.png").c_str()), 0);
+    std::string sLongRunFrame = ReadFileBytes(Path("f/frame-00002.png"));
+    render("2");
+    std::vector<std::string> want = kOthers;
+    want.insert(want.end(), {"frame-00000.png", "frame-00001.png", "frame-00002.png",
+                             "frame-00007.png", "frame-00008.png"});
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(ListDir(Path("f")), want);
+    for (const std::string &sName : kOthers) EXPECT_EQ(ReadFileBytes(Path("f/" + sName)), "keep");
+    EXPECT_EQ(ReadFileBytes(Path("f/frame-00002.png")), sLongRunFrame);
+}
+
+// --mode M is M's number of right clicks at tick 0, before any other event.
+TEST_F(RenderCli, ModeIsRightClicksAtTickZero) {
+    WritePpm(Path("picture.ppm"), MakeTexture(48, 32, 6));
+    const char *kModes[] = {"rain", "storm", "mover", "off"};
+    std::vector<std::string> clicks = {"--click", "0:24,16"};
+    std::vector<std::vector<uint8_t>> seen;
+    for (const char *pszMode : kModes) {
+        SCOPED_TRACE(pszMode);
+        std::vector<std::string> moded = {"--click", "0:24,16", "--mode", pszMode};
+        TestImage a = Frame(20, moded, std::string(pszMode) + "-mode.png");
+        TestImage b = Frame(20, clicks, std::string(pszMode) + "-clicks.png");
+        EXPECT_EQ(a.rgb, b.rgb);
+        for (const std::vector<uint8_t> &other : seen) EXPECT_NE(a.rgb, other);
+        seen.push_back(a.rgb);
+        clicks.insert(clicks.begin(), {"--right-click", "0"});
+    }
 }
 
 // Ticks 0..3 of still water look alike (the rain's first drop shows from
@@ -286,6 +382,11 @@ TEST_F(RenderCli, ErrorsExplainThemselvesAndWriteNothing) {
         {"malformed ticks", {"--ticks", "ten"}, 2, {"--ticks wants", "usage:"}},
         {"malformed click", {"--click", "0:1"}, 2, {"--click wants", "usage:"}},
         {"late click", {"--ticks", "2", "--click", "3:1,1"}, 2, {"after the last tick", "usage:"}},
+        {"quality too high", {"--quality", "101"}, 2, {"--quality wants a number from 0 to 100"}},
+        {"quality not a number", {"--quality", "-5"}, 2, {"not '-5'"}},
+        {"quality for a PNG", {"--quality", "80"}, 2, {"--quality applies to .webp"}},
+        {"unknown mode", {"--mode", "drizzle"}, 2, {"--mode wants rain, storm, mover or off"}},
+        {"mode twice", {"--mode", "off", "--mode", "rain"}, 2, {"--mode given twice"}},
     };
     for (const ErrorCase &c : kCases) {
         SCOPED_TRACE(c.pszWhat);

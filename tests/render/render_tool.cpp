@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -188,6 +189,52 @@ TestImage ReadLastGifFrame(const std::string &sPath) {
     }
     DGifCloseFile(pGif, &nError);
     return canvas;
+}
+
+GifFrames ReadGifFrames(const std::string &sPath) {
+    GifFrames result;
+    int nError = 0;
+    GifFileType *pGif = DGifOpenFileName(sPath.c_str(), &nError);
+    if (pGif == nullptr) return result;
+    if (DGifSlurp(pGif) == GIF_OK && pGif->ImageCount > 0) {
+        TestImage canvas;
+        canvas.nWidth = pGif->SWidth;
+        canvas.nHeight = pGif->SHeight;
+        canvas.rgb.assign((size_t)canvas.nWidth * canvas.nHeight * 3, 0);
+        std::vector<uint8_t> indices((size_t)canvas.nWidth * canvas.nHeight, 0);
+        for (int n = 0; n < pGif->ImageCount; ++n) {
+            const SavedImage &frame = pGif->SavedImages[n];
+            result.bLocalPalettes |= frame.ImageDesc.ColorMap != nullptr;
+            ComposeGifFrame(pGif, n, &canvas);
+            GraphicsControlBlock gcb = {};
+            gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+            DGifSavedExtensionToGCB(pGif, n, &gcb);
+            const GifImageDesc &desc = frame.ImageDesc;
+            for (int y = 0; y < desc.Height; ++y) {
+                for (int x = 0; x < desc.Width; ++x) {
+                    int nIndex = frame.RasterBits[y * desc.Width + x];
+                    if (nIndex == gcb.TransparentColor) continue;
+                    indices[(size_t)(desc.Top + y) * canvas.nWidth + (desc.Left + x)] =
+                        (uint8_t)nIndex;
+                }
+            }
+            result.frames.push_back(canvas);
+            result.indices.push_back(indices);
+        }
+    }
+    DGifCloseFile(pGif, &nError);
+    return result;
+}
+
+double Psnr(const TestImage &a, const TestImage &b) {
+    if (a.rgb.size() != b.rgb.size() || a.rgb.empty()) return 0;
+    double dError = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i) {
+        double d = (double)a.rgb[i] - (double)b.rgb[i];
+        dError += d * d;
+    }
+    if (dError == 0) return 99;
+    return 10 * std::log10(255.0 * 255.0 * (double)a.rgb.size() / dError);
 }
 
 double MeanDifference(const TestImage &a, const TestImage &b) {

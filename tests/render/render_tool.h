@@ -48,6 +48,17 @@ TestImage ReadLastWebpFrame(const std::string &sPath);
 // The last frame of a GIF animation composed over its earlier frames
 // (frames left in place, transparent pixels skipped); empty on failure.
 TestImage ReadLastGifFrame(const std::string &sPath);
+// Every frame of a GIF animation as a decoder shows it, in colours and in
+// palette indices; empty on failure.
+struct GifFrames {
+    bool bLocalPalettes = false;  // any frame brings a palette of its own
+    std::vector<TestImage> frames;
+    std::vector<std::vector<uint8_t>> indices;  // per frame, per pixel
+};
+GifFrames ReadGifFrames(const std::string &sPath);
+// PSNR of a against b in dB over all bytes; 99 when equal.
+double Psnr(const TestImage &a, const TestImage &b);
+
 // Mean absolute difference per byte of two images of the same size.
 double MeanDifference(const TestImage &a, const TestImage &b);
 
