@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end runs of the native program: e2e.sh CASE, CASE one of window,
-# input, escape, wm-close, alt-f4, no-display. Expects PELLUNA, IMAGE_CHECK,
-# PICTURE and ARTIFACTS in the environment.
+# input, restore, escape, wm-close, alt-f4, no-display. Expects PELLUNA,
+# IMAGE_CHECK, PICTURE and ARTIFACTS in the environment.
 set -euo pipefail
 source "$(dirname "$0")/../e2e/x11_session.sh"
 
@@ -92,6 +92,28 @@ rain_falls() {
     (($(changed still rain1 $CLIENT) > 0))
 }
 
+# Minimised and restored while the water is at rest, so that no new frame
+# is drawn: the window shows the same pixels again all the same.
+case_restore() {
+    session_start restore
+    pelluna_start
+    click 3 160 112  # storm
+    click 3 160 112  # mover
+    click 3 160 112  # off
+    poll 30000 still || fail "the water never came to rest after the third right click"
+    xdotool windowminimize --sync "$WID"
+    shot hidden
+    (($(changed still hidden $CLIENT) > 0)) || fail "the window stayed on screen when minimised"
+    timeout 10 xdotool windowactivate --sync "$WID" 2>/dev/null || true
+    poll 3000 restored || fail "restored window differs in $(changed still back $CLIENT) pixels"
+    check_placement
+}
+
+restored() {
+    shot back
+    [[ $(changed still back $CLIENT) == 0 ]]
+}
+
 # close_by NAME KEYS: the program ends with code 0 after these keys.
 close_by() {
     session_start "$1"
@@ -126,6 +148,7 @@ case_no_display() {
 case ${1:-} in
 window) case_window ;;
 input) case_input ;;
+restore) case_restore ;;
 escape) close_by escape Escape ;;
 wm-close) close_by wm-close ctrl+alt+q ;;  # the window manager's Close
 alt-f4) close_by alt-f4 alt+F4 ;;
