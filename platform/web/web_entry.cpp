@@ -1,0 +1,10 @@
+// The page's start-up code: main() hands the program to WinMain as the
+// Windows loader would and shows the page the exit code when it returns.
+#include "entry.h"
+#include "web_internal.h"
+
+int main(int argc, char **argv) {
+    int nExitCode = PlatformStartWinMain(argc, argv);
+    pelluna_web_ended(nExitCode);
+    return nExitCode;
+}

@@ -1,0 +1,214 @@
+// The page side of the web back end: the canvas, DOM input, the clock and
+// the wait that hands control back to the browser. The C side reaches it
+// only through the pelluna_web_* functions declared in web_internal.h.
+//
+// ?test in the page's address selects a virtual clock that only moves when
+// a test calls pelluna.test.step(), so a scripted run draws exactly the
+// frames the offline renderer writes for the same input.
+
+mergeInto(LibraryManager.library, {
+  $PELLUNA__postset: 'PELLUNA.init();',
+  $PELLUNA: {
+    // Input kinds, as in web_internal.h.
+    BUTTON_DOWN: 1, BUTTON_UP: 2, KEY_DOWN: 3, KEY_UP: 4,
+    KEY_ALT: 1, KEY_REPEAT: 2,
+    queue: [],          // input not yet taken by the C side: [kind, x, y, code, flags]
+    wake: null,         // ends the current wait, while the program waits
+    virtual: false,     // test mode: the clock is virtual
+    virtualNow: 0,      // test mode: milliseconds
+    due: null,          // test mode: due time of the current wait, or null
+    idleWaiters: [],    // test mode: resolved when the program next waits with no input
+    presents: 0,        // frames put on the canvas
+    image: null,        // ImageData over the C side's RGBA buffer
+    canvas: null,
+    touch: null,        // the touch gesture in progress
+
+    init: function() {
+      PELLUNA.virtual = /[?&]test(=|&|$)/.test(location.search);
+      var canvas = PELLUNA.canvas = document.getElementById('canvas');
+      canvas.addEventListener('mousedown', function(ev) { PELLUNA.onButton(ev, true); });
+      canvas.addEventListener('mouseup', function(ev) { PELLUNA.onButton(ev, false); });
+      canvas.addEventListener('contextmenu', function(ev) { ev.preventDefault(); });
+      canvas.addEventListener('touchstart', PELLUNA.onTouch, {passive: false});
+      canvas.addEventListener('touchend', PELLUNA.onTouch, {passive: false});
+      canvas.addEventListener('touchcancel', function(ev) { PELLUNA.touch = null; });
+      window.addEventListener('keydown', function(ev) { PELLUNA.onKey(ev, true); });
+      window.addEventListener('keyup', function(ev) { PELLUNA.onKey(ev, false); });
+      window.pelluna = {test: PELLUNA.virtual ? PELLUNA.testApi() : null,
+                        presents: function() { return PELLUNA.presents; }};
+    },
+
+    now: function() {
+      return PELLUNA.virtual ? PELLUNA.virtualNow : Math.floor(performance.now());
+    },
+
+    post: function(kind, x, y, code, flags) {
+      PELLUNA.queue.push([kind, x, y, code, flags]);
+      if (PELLUNA.wake) Promise.resolve().then(PELLUNA.wake);
+    },
+
+    // Client pixel under a point in CSS pixels; the canvas may be scaled.
+    clientPoint: function(clientX, clientY) {
+      var canvas = PELLUNA.canvas;
+      var rect = canvas.getBoundingClientRect();
+      if (canvas.clientWidth <= 0 || canvas.clientHeight <= 0) return null;
+      var x = Math.floor((clientX - rect.left - canvas.clientLeft) * canvas.width / canvas.clientWidth);
+      var y = Math.floor((clientY - rect.top - canvas.clientTop) * canvas.height / canvas.clientHeight);
+      if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return null;
+      return [x, y];
+    },
+
+    onButton: function(ev, down) {
+      if (ev.button !== 0 && ev.button !== 2) return;
+      var p = PELLUNA.clientPoint(ev.clientX, ev.clientY);
+      if (!p) return;
+      ev.preventDefault();  // no text selection or drag on a click
+      PELLUNA.post(down ? PELLUNA.BUTTON_DOWN : PELLUNA.BUTTON_UP, p[0], p[1], ev.button, 0);
+    },
+
+    // A tap with one finger is a left click where it lifts; a tap with two
+    // fingers is a right click. Anything that moves far or lasts long is no tap.
+    onTouch: function(ev) {
+      ev.preventDefault();  // no emulated mouse events, no scrolling or zoom
+      var t = PELLUNA.touch;
+      if (ev.type === 'touchstart') {
+        if (!t || ev.touches.length === ev.changedTouches.length)
+          t = PELLUNA.touch = {start: performance.now(), fingers: 0, moved: false, first: null};
+        t.fingers = Math.max(t.fingers, ev.touches.length);
+        if (!t.first) t.first = [ev.changedTouches[0].clientX, ev.changedTouches[0].clientY];
+        return;
+      }
+      if (!t) return;
+      var last = ev.changedTouches[0];
+      if (Math.abs(last.clientX - t.first[0]) > 10 || Math.abs(last.clientY - t.first[1]) > 10)
+        t.moved = true;
+      if (ev.touches.length > 0) return;
+      PELLUNA.touch = null;
+      if (t.moved || performance.now() - t.start > 500 || t.fingers > 2) return;
+      var button = t.fingers === 2 ? 2 : 0;
+      var p = t.fingers === 2 ? [0, 0] : PELLUNA.clientPoint(last.clientX, last.clientY);
+      if (!p) return;
+      PELLUNA.post(PELLUNA.BUTTON_DOWN, p[0], p[1], button, 0);
+      PELLUNA.post(PELLUNA.BUTTON_UP, p[0], p[1], button, 0);
+    },
+
+    // keyCode carries the Windows virtual-key code for the keys that matter.
+    onKey: function(ev, down) {
+      var vk = ev.keyCode | 0;
+      if (vk <= 0 || vk > 254) return;
+      if (vk === 27) ev.preventDefault();  // Escape is the program's, not the browser's
+      var flags = (ev.altKey || vk === 18 ? PELLUNA.KEY_ALT : 0) | (ev.repeat ? PELLUNA.KEY_REPEAT : 0);
+      PELLUNA.post(down ? PELLUNA.KEY_DOWN : PELLUNA.KEY_UP, 0, 0, vk, flags);
+    },
+
+    // Waits until input arrives or, with a due time, until the clock reaches it.
+    sleep: function(hasDue, due, wakeUp) {
+      var timer = 0;
+      var wake = function() {
+        if (PELLUNA.wake !== wake) return;
+        PELLUNA.wake = null;
+        PELLUNA.due = null;
+        clearTimeout(timer);
+        wakeUp();
+      };
+      PELLUNA.wake = wake;
+      if (PELLUNA.queue.length) {
+        Promise.resolve().then(wake);
+      } else if (PELLUNA.virtual) {
+        PELLUNA.due = hasDue ? due : null;
+        var waiters = PELLUNA.idleWaiters;
+        PELLUNA.idleWaiters = [];
+        waiters.forEach(function(resolve) { resolve(); });
+      } else if (hasDue) {
+        // The timeout ends no earlier than the due time on the clock (which
+        // rounds down). A tab the browser throttled or froze gets one tick
+        // when it runs again, never the ticks it missed: the next due time
+        // counts from the tick taken.
+        timer = setTimeout(wake, Math.max(0, (due - PELLUNA.now()) | 0));
+      }
+    },
+
+    testApi: function() {
+      var idle = function() {
+        if (PELLUNA.wake && !PELLUNA.queue.length) return Promise.resolve();
+        return new Promise(function(resolve) { PELLUNA.idleWaiters.push(resolve); });
+      };
+      return {
+        idle: idle,
+        now: function() { return PELLUNA.virtualNow; },
+        // Moves the clock to the next due time (or by ms) and resolves when
+        // the program waits again; false if nothing was due.
+        step: function(ms) {
+          return idle().then(function() {
+            var target = ms === undefined ? PELLUNA.due : PELLUNA.virtualNow + ms;
+            if (target === null) return false;
+            if (((target - PELLUNA.virtualNow) | 0) > 0) PELLUNA.virtualNow = target >>> 0;
+            PELLUNA.wake();
+            return idle().then(function() { return true; });
+          });
+        }
+      };
+    }
+  },
+
+  pelluna_web_now__deps: ['$PELLUNA'],
+  pelluna_web_now: function() { return PELLUNA.now(); },
+
+  pelluna_web_wait__deps: ['$PELLUNA'],
+  pelluna_web_wait: function(hasDue, due) {
+    return Asyncify.handleSleep(function(wakeUp) { PELLUNA.sleep(hasDue, due >>> 0, wakeUp); });
+  },
+
+  pelluna_web_next_input__deps: ['$PELLUNA'],
+  pelluna_web_next_input: function(pInput) {
+    var e = PELLUNA.queue.shift();
+    if (!e) return 0;
+    for (var i = 0; i < 5; ++i) HEAP32[(pInput >> 2) + i] = e[i];
+    return 1;
+  },
+
+  pelluna_web_screen: function(pcx, pcy) {
+    HEAP32[pcx >> 2] = screen.width | 0;
+    HEAP32[pcy >> 2] = screen.height | 0;
+  },
+
+  pelluna_web_canvas__deps: ['$PELLUNA'],
+  pelluna_web_canvas: function(cx, cy, border, visible) {
+    var canvas = PELLUNA.canvas;
+    if (canvas.width !== cx) canvas.width = cx;  // a new size clears the canvas
+    if (canvas.height !== cy) canvas.height = cy;
+    canvas.style.borderWidth = border + 'px';
+    canvas.style.visibility = visible ? 'visible' : 'hidden';
+  },
+
+  // GBK bytes to text; the browser's decoder knows the code page.
+  $pelluna_gbk: function(p) {
+    var end = p;
+    while (HEAPU8[end]) ++end;
+    return new TextDecoder('gbk').decode(HEAPU8.subarray(p, end));
+  },
+
+  pelluna_web_title__deps: ['$pelluna_gbk'],
+  pelluna_web_title: function(p) { document.title = pelluna_gbk(p); },
+
+  pelluna_web_alert__deps: ['$pelluna_gbk'],
+  pelluna_web_alert: function(pText, pCaption) {
+    alert(pelluna_gbk(pCaption) + '\n\n' + pelluna_gbk(pText));
+  },
+
+  // RGBA pixels of the whole client area at p; the rectangle has changed.
+  pelluna_web_put__deps: ['$PELLUNA'],
+  pelluna_web_put: function(p, cx, cy, x, y, w, h) {
+    var img = PELLUNA.image;
+    if (!img || img.data.buffer !== HEAPU8.buffer || img.data.byteOffset !== p ||
+        img.width !== cx || img.height !== cy) {
+      img = PELLUNA.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, p, cx * cy * 4), cx, cy);
+    }
+    PELLUNA.canvas.getContext('2d').putImageData(img, 0, 0, x, y, w, h);
+    PELLUNA.presents++;
+  },
+
+  pelluna_web_ended: function(code) {
+    document.getElementById('status').textContent = 'Pelluna ended (exit code ' + code + ')';
+  }
+});

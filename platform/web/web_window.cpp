@@ -1,0 +1,94 @@
+// The page's one canvas shows the first top-level window; its client pixels
+// go up through putImageData, the one-pixel border is the canvas's own CSS
+// border. Windows made while the canvas is taken live on unseen.
+#include <stdlib.h>
+#include <string.h>
+
+#include "backend.h"
+#include "web_internal.h"
+#include "window_state.h"
+
+namespace {
+
+HWND g_hwndCanvas;  // the window on the canvas, or NULL
+uint8_t *g_pRgba;   // its client pixels as RGBA (malloc), or NULL
+size_t g_cbRgba;    // size of g_pRgba
+char *g_pszTitle;   // last title given to the page (malloc), or NULL
+
+void Apply(const WINDOW_STATE *pState) {
+    pelluna_web_canvas(pState->cxClient, pState->cyClient, pState->cxBorder, pState->bVisible);
+    const char *pszTitle = pState->pszTitle ? pState->pszTitle : "";
+    if (g_pszTitle && strcmp(g_pszTitle, pszTitle) == 0) return;
+    free(g_pszTitle);
+    g_pszTitle = strdup(pszTitle);
+    pelluna_web_title(pszTitle);
+}
+
+// 0x00RRGGBB to the bytes red, green, blue, opaque alpha.
+void ToRgba(const uint32_t *pSrc, uint8_t *pDst, int n) {
+    for (int i = 0; i < n; ++i) {
+        uint32_t v = pSrc[i];
+        pDst[4 * i] = (uint8_t)(v >> 16);
+        pDst[4 * i + 1] = (uint8_t)(v >> 8);
+        pDst[4 * i + 2] = (uint8_t)v;
+        pDst[4 * i + 3] = 0xFF;
+    }
+}
+
+bool FitBuffer(const WINDOW_STATE *pState) {
+    size_t cb = (size_t)pState->cxClient * (size_t)pState->cyClient * 4;
+    if (cb == g_cbRgba) return g_pRgba != NULL;
+    free(g_pRgba);
+    g_pRgba = (uint8_t *)malloc(cb);
+    g_cbRgba = g_pRgba ? cb : 0;
+    return g_pRgba != NULL;
+}
+
+}  // namespace
+
+HWND WebCanvasWindow(void) { return g_hwndCanvas; }
+
+void BackendWindowCreated(HWND hwnd) {
+    const WINDOW_STATE *pState = PlatformWindowState(hwnd);
+    if (!pState || g_hwndCanvas) return;
+    g_hwndCanvas = hwnd;
+    Apply(pState);
+}
+
+void BackendWindowChanged(HWND hwnd) {
+    const WINDOW_STATE *pState = PlatformWindowState(hwnd);
+    if (!pState || hwnd != g_hwndCanvas) return;
+    Apply(pState);
+}
+
+void BackendWindowDestroyed(HWND hwnd) {
+    if (hwnd != g_hwndCanvas) return;
+    pelluna_web_canvas(0, 0, 0, FALSE);
+    free(g_pRgba);
+    g_pRgba = NULL;
+    g_cbRgba = 0;
+    free(g_pszTitle);
+    g_pszTitle = NULL;
+    g_hwndCanvas = NULL;
+}
+
+void BackendWindowPresent(HWND hwnd, const RECT *prc) {
+    const WINDOW_STATE *pState = PlatformWindowState(hwnd);
+    if (!pState || hwnd != g_hwndCanvas || !pState->pPixels) return;
+    int cx = pState->cxClient, cy = pState->cyClient;
+    if (cx <= 0 || cy <= 0 || !FitBuffer(pState)) return;
+    // Only the changed rectangle, clipped to the client, is converted and put.
+    RECT rc = {0, 0, cx, cy};
+    if (prc) {
+        if (prc->left > rc.left) rc.left = prc->left;
+        if (prc->top > rc.top) rc.top = prc->top;
+        if (prc->right < rc.right) rc.right = prc->right;
+        if (prc->bottom < rc.bottom) rc.bottom = prc->bottom;
+        if (rc.left >= rc.right || rc.top >= rc.bottom) return;
+    }
+    for (int y = rc.top; y < rc.bottom; ++y) {
+        size_t i = (size_t)y * (size_t)cx + (size_t)rc.left;
+        ToRgba(pState->pPixels + i, g_pRgba + 4 * i, rc.right - rc.left);
+    }
+    pelluna_web_put(g_pRgba, cx, cy, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+}
