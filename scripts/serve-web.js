@@ -23,7 +23,7 @@ function serve(dir, port, host) {
     } catch (e) {
       name = null;
     }
-    const file = name === null ? null : path.join(root, path.normalize(name));
+    const file = name === null || name.includes('\0') ? null : path.join(root, path.normalize(name));
     const target = file && name.endsWith('/') ? path.join(file, 'index.html') : file;
     if ((req.method !== 'GET' && req.method !== 'HEAD') || !target ||
         (target !== root && !target.startsWith(root + path.sep))) {

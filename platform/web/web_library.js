@@ -67,26 +67,26 @@ mergeInto(LibraryManager.library, {
     },
 
     // A tap with one finger is a left click where it lifts; a tap with two
-    // fingers is a right click. Anything that moves far or lasts long is no tap.
+    // fingers is a right click. A finger that moves far, a gesture that
+    // lasts long or uses more fingers is no tap.
     onTouch: function(ev) {
       ev.preventDefault();  // no emulated mouse events, no scrolling or zoom
       var t = PELLUNA.touch;
-      if (ev.type === 'touchstart') {
-        if (!t || ev.touches.length === ev.changedTouches.length)
-          t = PELLUNA.touch = {start: performance.now(), fingers: 0, moved: false, first: null};
-        t.fingers = Math.max(t.fingers, ev.touches.length);
-        if (!t.first) t.first = [ev.changedTouches[0].clientX, ev.changedTouches[0].clientY];
-        return;
-      }
+      if (ev.type === 'touchstart' && ev.touches.length === ev.changedTouches.length)
+        t = PELLUNA.touch = {start: performance.now(), fingers: 0, moved: false, at: {}};
       if (!t) return;
-      var last = ev.changedTouches[0];
-      if (Math.abs(last.clientX - t.first[0]) > 10 || Math.abs(last.clientY - t.first[1]) > 10)
-        t.moved = true;
-      if (ev.touches.length > 0) return;
+      t.fingers = Math.max(t.fingers, ev.touches.length);
+      for (var i = 0; i < ev.changedTouches.length; ++i) {
+        var f = ev.changedTouches[i], at = t.at[f.identifier];
+        if (!at) t.at[f.identifier] = [f.clientX, f.clientY];
+        else if (Math.abs(f.clientX - at[0]) > 10 || Math.abs(f.clientY - at[1]) > 10) t.moved = true;
+      }
+      if (ev.type === 'touchstart' || ev.touches.length > 0) return;
       PELLUNA.touch = null;
       if (t.moved || performance.now() - t.start > 500 || t.fingers > 2) return;
+      var last = ev.changedTouches[0];
       var button = t.fingers === 2 ? 2 : 0;
-      var p = t.fingers === 2 ? [0, 0] : PELLUNA.clientPoint(last.clientX, last.clientY);
+      var p = button ? [0, 0] : PELLUNA.clientPoint(last.clientX, last.clientY);
       if (!p) return;
       PELLUNA.post(PELLUNA.BUTTON_DOWN, p[0], p[1], button, 0);
       PELLUNA.post(PELLUNA.BUTTON_UP, p[0], p[1], button, 0);
