@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds everything (native, sanitizers,
-# 32-bit Windows) and runs every test. Exit code 0 only if all pass.
+# 32-bit Windows, web) and runs every test. Exit code 0 only if all pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 JOBS=$(nproc)
 
-bash scripts/deps.sh build windows e2e fuzz package
+bash scripts/deps.sh build windows e2e fuzz package web
 
 echo "== 32-bit Windows build (MinGW-w64 i686)"
 cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DPELLUNA_WERROR=ON >/dev/null
 cmake --build build/win32 -j"$JOBS"
 
+echo "== Web build (Emscripten)"
+emcmake cmake -S . -B build/web -DPELLUNA_WERROR=ON >/dev/null
+cmake --build build/web -j"$JOBS"
+
 echo "== Native build and tests"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DPELLUNA_WERROR=ON \
-  -DPELLUNA_WIN32_EXE="$ROOT/build/win32/app/pelluna.exe" >/dev/null
+  -DPELLUNA_WIN32_EXE="$ROOT/build/win32/app/pelluna.exe" \
+  -DPELLUNA_WEB_SITE="$ROOT/build/web/site" >/dev/null
 cmake --build build/release -j"$JOBS"
 status=0
 (cd build/release && ctest -j"$JOBS" --output-on-failure) | tee build/release-ctest.log || status=1

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the web version and serves it on http://127.0.0.1:8000/ until
+# Ctrl+C (PORT=N serves on another port). The page is the folder
+# build/web/site: index.html, pelluna.js and pelluna.wasm, static files that
+# any web server can serve.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/deps.sh web-build
+emcmake cmake -S . -B build/web >/dev/null
+cmake --build build/web -j"$(nproc)"
+exec node scripts/serve-web.js build/web/site "${PORT:-8000}"
