@@ -127,13 +127,17 @@ close_by() {
 case_no_display() {
     WORK=$ARTIFACTS/no-display
     rm -rf "$WORK"
-    mkdir -p "$WORK/runtime"
-    trap session_end EXIT
+    mkdir -p "$WORK"
+    # A Wayland client joins XDG_RUNTIME_DIR and the socket's name into a
+    # socket address of at most 108 bytes: keep the directory's path short,
+    # whatever the build directory's.
+    RUNTIME_DIR=$(mktemp -d /tmp/pelluna-rt-XXXXXX)
+    trap 'rm -rf "$RUNTIME_DIR"; session_end' EXIT
     local how rc
     for how in no-runtime-dir empty-runtime-dir other-argument; do
         local -a env_args=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR)
         local -a args=()
-        [[ $how == empty-runtime-dir ]] && env_args+=("XDG_RUNTIME_DIR=$WORK/runtime")
+        [[ $how == empty-runtime-dir ]] && env_args+=("XDG_RUNTIME_DIR=$RUNTIME_DIR")
         [[ $how == other-argument ]] && args=(--versions)
         rc=0
         env "${env_args[@]}" timeout 10 "$PELLUNA" "${args[@]}" >"$WORK/stdout.txt" \
