@@ -25,20 +25,22 @@ cmake --build build/release -j"$JOBS"
 status=0
 (cd build/release && ctest -j"$JOBS" --output-on-failure) | tee build/release-ctest.log || status=1
 
-# sanitizer_suite NAME COMPILER: a Debug build with ASan + UBSan and its tests
-# (the end-to-end ones run in the release build only).
+# sanitizer_suite NAME CXX CC [CMAKE_ARGS...]: a Debug build with ASan + UBSan
+# and its tests (the end-to-end ones run in the release build only).
 sanitizer_suite() {
   local name=$1 cxx=$2 cc=$3
+  shift 3
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests ($cxx)"
   CXX=$cxx CC=$cc cmake -S . -B "build/$name" -DCMAKE_BUILD_TYPE=Debug -DPELLUNA_SANITIZE=ON \
-    -DPELLUNA_BENCH=OFF -DPELLUNA_WERROR=ON >/dev/null
+    -DPELLUNA_BENCH=OFF -DPELLUNA_WERROR=ON "$@" >/dev/null
   cmake --build "build/$name" -j"$JOBS"
   (cd "build/$name" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest -j"$JOBS" --output-on-failure -LE e2e) | tee "build/$name-ctest.log" || status=1
 }
 sanitizer_suite asan g++ gcc
-sanitizer_suite clang-asan clang++ clang
+# Clang's also holds the fuzz targets: each runs its seeds, then fuzzes 30 s.
+sanitizer_suite clang-asan clang++ clang -DPELLUNA_FUZZ=ON
 
 # One closing line over every run.
 summary() { sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$1" | tail -1; }

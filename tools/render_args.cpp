@@ -16,7 +16,7 @@ const char kUsage[] =
     "clicks and writes what its window shows.\n"
     "\n"
     "  --picture FILE     picture to use instead of the embedded one: PNG, JPEG,\n"
-    "                     BMP or binary PPM, at least 3 x 3 (alpha is dropped)\n"
+    "                     BMP or binary PPM/PGM, at least 3 x 3 (alpha is dropped)\n"
     "  --wide             use the wide propagation kernel\n"
     "  --ticks N          timer ticks of 30 ms after start-up (default 100;\n"
     "                     0 writes the first frame)\n"
