@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t cbData) {
         if (sError.empty()) abort();
         return 0;
     }
-    if (args.bHelp) return 0;
+    if (args.bHelp || args.bVersion) return 0;
     if (args.nTicks > kRenderMaxTicks || args.sOut.empty()) abort();
     for (size_t i = 0; i < args.events.size(); ++i) {
         const RenderEvent &e = args.events[i];
