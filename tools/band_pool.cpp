@@ -1,5 +1,11 @@
 #include "band_pool.h"
 
+namespace {
+
+const LONG kBandsPerThread = 4;
+
+}  // namespace
+
 BandPool::BandPool(unsigned nThreads) : m_nThreads(nThreads < 1 ? 1 : nThreads) {
     for (unsigned i = 1; i < m_nThreads; ++i) m_workers.emplace_back(&BandPool::Work, this);
 }
@@ -16,7 +22,9 @@ BandPool::~BandPool() {
 void BandPool::Attach(RIPPLE *pRipple) {
     pRipple->pfnRunBands = m_nThreads > 1 ? &BandPool::Run : nullptr;
     pRipple->pRunBandsContext = this;
-    pRipple->nBands = (LONG)m_nThreads;
+    // More bands than threads, taken in turn: a thread the system delays
+    // holds up less of the tick.
+    pRipple->nBands = (LONG)m_nThreads * kBandsPerThread;
 }
 
 void BandPool::Drain() {

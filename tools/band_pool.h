@@ -23,7 +23,7 @@ public:
     // A RIPPLE_RUN_BANDS_FN; pContext is the pool.
     static void Run(void *pContext, LONG nBands, RIPPLE_BAND_FN pfnBand, void *pArg);
 
-    // Points the record's band hook at this pool, nThreads bands a tick.
+    // Points the record's band hook at this pool.
     void Attach(RIPPLE *pRipple);
 
 private:

@@ -133,13 +133,17 @@ void BM_Set(benchmark::State &state) {
     Report(state, w, h);
 }
 
-// Storm water in row bands on n threads.
+// Storm water in row bands on n threads; with handover 0 the frame bitmap is
+// detached, so the serial hand-over drops out and the pass alone is timed.
 void BM_Threads(benchmark::State &state) {
     int w = (int)state.range(0), h = (int)state.range(1);
     Surface s(w, h, kStorm, false);
     BandPool pool((unsigned)state.range(2));
     pool.Attach(&s.r);
+    HBITMAP hbmFrame = s.r.hbmFrame;
+    if (state.range(3) == 0) s.r.hbmFrame = NULL;
     for (auto _ : state) s.Tick();
+    s.r.hbmFrame = hbmFrame;
     s.r.pfnRunBands = NULL;
     Report(state, w, h);
 }
@@ -159,8 +163,9 @@ BENCHMARK(BM_Set)
     ->ArgsProduct({{1920}, {1080}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Threads)
-    ->ArgsProduct({{1920}, {1080}, {1, 2, 4}})
-    ->ArgsProduct({{3840}, {2160}, {1, 2, 4}})
+    ->ArgsProduct({{1920}, {1080}, {1, 2, 4}, {0, 1}})
+    ->ArgsProduct({{3840}, {2160}, {1, 2, 4}, {0, 1}})
+    ->ArgNames({"w", "h", "threads", "handover"})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
