@@ -243,9 +243,11 @@ int PaletteSearchNearest(const PaletteSearch &search, Colour colour) {
         }
     };
     while (nUp < entries.size() || nDown > 0) {
-        bool bUp = nUp<entries.size(), bDown = nDown> 0;
-        int dgUp = bUp ? Green(entries[nUp]) - g : 1 << 15;  // squared, still an int
-        int dgDown = bDown ? g - Green(entries[nDown - 1]) : 1 << 15;
+        bool bUp = nUp < entries.size();
+        bool bDown = nDown > 0;
+        // An exhausted side stands 512 away: 512^2 is beyond any distance.
+        int dgUp = bUp ? Green(entries[nUp]) - g : 512;
+        int dgDown = bDown ? g - Green(entries[nDown - 1]) : 512;
         // Equal distance is still looked at: a lower index may win the tie.
         if (nBest >= 0 && dgUp * dgUp > nBestDistance && dgDown * dgDown > nBestDistance) break;
         if (dgUp <= dgDown) {

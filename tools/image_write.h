@@ -34,8 +34,10 @@ struct WebpWriter;
 
 // Starts a looping w x h animation on pFile (which stays the caller's and
 // must be a regular file: the header is completed at the end). Frames are
-// lossless, or lossy at nQuality 0..100.
-WebpWriter *WebpBegin(FILE *pFile, int w, int h, int nQuality, std::string *pError);
+// lossless, or lossy at nQuality 0..100, and encoded up to nThreads (at
+// most 4) at a time; the bytes are the same for any count.
+WebpWriter *WebpBegin(FILE *pFile, int w, int h, int nQuality, unsigned nThreads,
+                      std::string *pError);
 // Appends a frame that starts at nStartMs (and ends where the next starts).
 bool WebpAddFrame(WebpWriter *pWebp, const RgbImage &image, int nStartMs, std::string *pError);
 // Ends the last frame at nEndMs, completes the file and frees the writer.

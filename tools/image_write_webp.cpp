@@ -1,30 +1,43 @@
 // WebP animation, looping forever, streamed into the file frame by frame:
 // the RIFF container (VP8X, ANIM, then one ANMF chunk per tick) is written
-// here, so no more than one encoded frame is ever held, and the sizes in
-// the header are filled in at the end. libwebp encodes each frame: the
-// rectangle that changed, with pixels that did not change transparent, so
-// it blends over what the frames before it left. libwebpmux would hold the
-// whole animation in memory until it assembles it.
+// here, and the sizes in the header are filled in at the end. libwebpmux
+// would hold the whole animation in memory until it assembles it.
+//
+// libwebp encodes each frame: the rectangle that changed, with pixels that
+// did not change transparent, so it blends over what the frames before it
+// left. What a frame holds depends only on the exact frames, never on how
+// an earlier one was encoded, so a batch of frames is encoded at once on
+// several threads and written in order: memory holds a batch at most, and
+// the bytes do not depend on the number of threads.
 #include <webp/encode.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame_change.h"
 #include "image_write.h"
 
+// One frame on its way into the file.
+struct WebpJob {
+    FrameRect rc = {0, 0, 0, 0};
+    int nStartMs = 0;
+    std::vector<uint8_t> rgba;    // the rectangle to encode
+    std::vector<uint8_t> chunks;  // what its ANMF chunk carries, once encoded
+    bool bEncoded = false;
+};
+
 struct WebpWriter {
     FILE *pFile = nullptr;
     int nWidth = 0, nHeight = 0;
     int nQuality = -1;              // lossy quality, or -1 for lossless
+    unsigned nBatch = 1;            // frames encoded at once, one per thread
     uint64_t nWritten = 0;          // bytes of the file so far
     std::vector<uint8_t> previous;  // the canvas after the last frame, RGB
-    std::vector<uint8_t> rgba;      // the rectangle being encoded
-    std::vector<uint8_t> pending;   // frame chunks waiting for their duration
-    FrameRect rcPending = {0, 0, 0, 0};
-    int nPendingStartMs = 0;
+    std::vector<WebpJob> batch;     // frames waiting to be encoded
+    WebpJob pending;                // encoded, waiting for its duration
     bool bHavePending = false;
 };
 
@@ -39,6 +52,9 @@ const float kLosslessEffort = 50;
 // PSNR: no spatial noise shaping, and the sharp RGB to YUV conversion
 // (which needs the picture in RGB, not converted on import).
 const int kLossyMethod = 4;
+// Most frames in flight: each costs its rectangle and the encoder's memory
+// (some 12 MB a thread at 1000 x 900); more than four gained little.
+const unsigned kMostBatch = 4;
 // The RIFF size field counts 32 bits.
 const uint64_t kMostRiffBytes = 0xFFFFFFFFull - 8;
 
@@ -95,14 +111,15 @@ FrameRect FrameArea(const WebpWriter *p, const uint8_t *pRgb) {
 }
 
 // The rectangle as RGBA: pixels that did not change are transparent.
-void FillRgba(WebpWriter *p, const uint8_t *pRgb, const FrameRect &rc) {
+void FillRgba(const WebpWriter *p, const uint8_t *pRgb, WebpJob *pJob) {
+    const FrameRect &rc = pJob->rc;
     const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
-    p->rgba.assign((size_t)cx * (size_t)cy * 4, 0);
+    pJob->rgba.assign((size_t)cx * (size_t)cy * 4, 0);
     for (int y = 0; y < cy; ++y) {
         size_t iRow = ((size_t)(rc.top + y) * (size_t)p->nWidth + (size_t)rc.left) * 3;
         for (int x = 0; x < cx; ++x) {
             const uint8_t *pNew = pRgb + iRow + 3 * (size_t)x;
-            uint8_t *pOut = &p->rgba[((size_t)y * (size_t)cx + (size_t)x) * 4];
+            uint8_t *pOut = &pJob->rgba[((size_t)y * (size_t)cx + (size_t)x) * 4];
             std::memcpy(pOut, pNew, 3);
             bool bSame = !p->previous.empty() &&
                          std::memcmp(&p->previous[iRow + 3 * (size_t)x], pNew, 3) == 0;
@@ -111,14 +128,14 @@ void FillRgba(WebpWriter *p, const uint8_t *pRgb, const FrameRect &rc) {
     }
 }
 
-bool SetUpConfig(const WebpWriter *p, WebPConfig *pConfig) {
+bool SetUpConfig(int nQuality, WebPConfig *pConfig) {
     if (!WebPConfigInit(pConfig)) return false;
-    if (p->nQuality < 0) {
+    if (nQuality < 0) {
         pConfig->lossless = 1;
         pConfig->method = kLosslessMethod;
         pConfig->quality = kLosslessEffort;
     } else {
-        pConfig->quality = (float)p->nQuality;
+        pConfig->quality = (float)nQuality;
         pConfig->method = kLossyMethod;
         pConfig->sns_strength = 0;
         pConfig->use_sharp_yuv = 1;
@@ -129,7 +146,7 @@ bool SetUpConfig(const WebpWriter *p, WebPConfig *pConfig) {
 
 // The encoded image's chunks without its RIFF header and VP8X: what an
 // ANMF chunk carries (ALPH and VP8, or VP8L), padding included.
-bool TakeFrameChunks(WebpWriter *p, const WebPMemoryWriter &out) {
+bool TakeFrameChunks(const WebPMemoryWriter &out, WebpJob *pJob) {
     const uint8_t *pData = out.mem;
     size_t cb = out.size;
     if (cb < 20 || std::memcmp(pData, "RIFF", 4) != 0 || std::memcmp(pData + 8, "WEBP", 4) != 0)
@@ -137,51 +154,76 @@ bool TakeFrameChunks(WebpWriter *p, const WebPMemoryWriter &out) {
     size_t i = 12;
     if (std::memcmp(pData + i, "VP8X", 4) == 0) i += 8 + ((Get32(pData + i + 4) + 1) & ~1u);
     if (i >= cb) return false;
-    p->pending.assign(pData + i, pData + cb);
+    pJob->chunks.assign(pData + i, pData + cb);
     return true;
 }
 
-bool Encode(WebpWriter *p, const FrameRect &rc, std::string *pError) {
+// Encodes one job; safe to run beside other jobs on other threads.
+void Encode(int nQuality, WebpJob *pJob) {
     WebPConfig config;
     WebPPicture picture;
     WebPMemoryWriter out;
     WebPMemoryWriterInit(&out);
-    bool bOk = SetUpConfig(p, &config) && WebPPictureInit(&picture);
+    bool bOk = SetUpConfig(nQuality, &config) && WebPPictureInit(&picture);
     if (bOk) {
         picture.use_argb = 1;
-        picture.width = rc.right - rc.left;
-        picture.height = rc.bottom - rc.top;
+        picture.width = pJob->rc.right - pJob->rc.left;
+        picture.height = pJob->rc.bottom - pJob->rc.top;
         picture.writer = WebPMemoryWrite;
         picture.custom_ptr = &out;
-        bOk = WebPPictureImportRGBA(&picture, p->rgba.data(), picture.width * 4) &&
-              WebPEncode(&config, &picture) && TakeFrameChunks(p, out);
+        bOk = WebPPictureImportRGBA(&picture, pJob->rgba.data(), picture.width * 4) &&
+              WebPEncode(&config, &picture) && TakeFrameChunks(out, pJob);
         WebPPictureFree(&picture);
     }
     WebPMemoryWriterClear(&out);
-    if (!bOk) *pError = "WebP encoding failed";
-    return bOk;
+    pJob->rgba.clear();
+    pJob->rgba.shrink_to_fit();
+    pJob->bEncoded = bOk;
 }
 
 // Writes the pending frame as an ANMF chunk lasting until nEndMs.
 bool WritePending(WebpWriter *p, int nEndMs, std::string *pError) {
     if (!p->bHavePending) return true;
-    const FrameRect &rc = p->rcPending;
+    const FrameRect &rc = p->pending.rc;
     uint8_t ab[24];
     std::memcpy(ab, "ANMF", 4);
-    Put32(ab + 4, (uint32_t)(16 + p->pending.size()));
+    Put32(ab + 4, (uint32_t)(16 + p->pending.chunks.size()));
     Put24(ab + 8, (uint32_t)rc.left / 2);
     Put24(ab + 11, (uint32_t)rc.top / 2);
     Put24(ab + 14, (uint32_t)(rc.right - rc.left - 1));
     Put24(ab + 17, (uint32_t)(rc.bottom - rc.top - 1));
-    Put24(ab + 20, (uint32_t)(nEndMs - p->nPendingStartMs));
+    Put24(ab + 20, (uint32_t)(nEndMs - p->pending.nStartMs));
     ab[23] = 0;  // blend over the canvas, do not dispose
-    if (p->nWritten + sizeof ab + p->pending.size() > kMostRiffBytes + 8) {
+    const std::vector<uint8_t> &chunks = p->pending.chunks;
+    if (p->nWritten + sizeof ab + chunks.size() > kMostRiffBytes + 8) {
         *pError = "the WebP animation would exceed 4 GiB, the format's limit";
         return false;
     }
-    if (!Write(p, ab, sizeof ab, pError) || !Write(p, p->pending.data(), p->pending.size(), pError))
+    if (!Write(p, ab, sizeof ab, pError) || !Write(p, chunks.data(), chunks.size(), pError))
         return false;
     p->bHavePending = false;
+    return true;
+}
+
+// Encodes the batch, its frames side by side, and writes every frame whose
+// duration is known: all but the newest, which stays pending.
+bool FlushBatch(WebpWriter *p, std::string *pError) {
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < p->batch.size(); ++i) {
+        threads.emplace_back(Encode, p->nQuality, &p->batch[i]);
+    }
+    if (!p->batch.empty()) Encode(p->nQuality, &p->batch[0]);
+    for (std::thread &thread : threads) thread.join();
+    for (WebpJob &job : p->batch) {
+        if (!job.bEncoded) {
+            *pError = "WebP encoding failed";
+            return false;
+        }
+        if (!WritePending(p, job.nStartMs, pError)) return false;
+        p->pending = std::move(job);
+        p->bHavePending = true;
+    }
+    p->batch.clear();
     return true;
 }
 
@@ -199,12 +241,14 @@ bool FinishHeader(WebpWriter *p, std::string *pError) {
 
 }  // namespace
 
-WebpWriter *WebpBegin(FILE *pFile, int w, int h, int nQuality, std::string *pError) {
+WebpWriter *WebpBegin(FILE *pFile, int w, int h, int nQuality, unsigned nThreads,
+                      std::string *pError) {
     WebpWriter *p = new WebpWriter;
     p->pFile = pFile;
     p->nWidth = w;
     p->nHeight = h;
     p->nQuality = nQuality;
+    p->nBatch = nThreads < 1 ? 1 : nThreads > kMostBatch ? kMostBatch : nThreads;
     if (w > WEBP_MAX_DIMENSION || h > WEBP_MAX_DIMENSION) {
         *pError =
             "WebP pictures are at most " + std::to_string(WEBP_MAX_DIMENSION) + " pixels a side";
@@ -216,19 +260,17 @@ WebpWriter *WebpBegin(FILE *pFile, int w, int h, int nQuality, std::string *pErr
 }
 
 bool WebpAddFrame(WebpWriter *p, const RgbImage &image, int nStartMs, std::string *pError) {
-    if (!WritePending(p, nStartMs, pError)) return false;
-    FrameRect rc = FrameArea(p, image.pRgb);
-    FillRgba(p, image.pRgb, rc);
-    if (!Encode(p, rc, pError)) return false;
+    p->batch.emplace_back();
+    WebpJob *pJob = &p->batch.back();
+    pJob->rc = FrameArea(p, image.pRgb);
+    pJob->nStartMs = nStartMs;
+    FillRgba(p, image.pRgb, pJob);
     p->previous.assign(image.pRgb, image.pRgb + (size_t)p->nWidth * (size_t)p->nHeight * 3);
-    p->rcPending = rc;
-    p->nPendingStartMs = nStartMs;
-    p->bHavePending = true;
-    return true;
+    return p->batch.size() < p->nBatch || FlushBatch(p, pError);
 }
 
 bool WebpEnd(WebpWriter *p, int nEndMs, std::string *pError) {
-    bool bOk = WritePending(p, nEndMs, pError) && FinishHeader(p, pError);
+    bool bOk = FlushBatch(p, pError) && WritePending(p, nEndMs, pError) && FinishHeader(p, pError);
     WebpAbandon(p);
     return bOk;
 }

@@ -1,6 +1,8 @@
 // Frames into files: the chosen writer behind a temporary file.
 #include "render_output.h"
 
+#include "band_pool.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,8 +111,8 @@ bool AddAnimationFrame(RenderOutput *pOut, unsigned nTick, const RgbImage &image
         bOk = pOut->pGif != nullptr && GifAddFrame(pOut->pGif, image, kGifDelayCs, &sWhy);
     } else {
         if (pOut->pWebp == nullptr) {
-            pOut->pWebp =
-                WebpBegin(pOut->file.pFile, image.nWidth, image.nHeight, pOut->nQuality, &sWhy);
+            pOut->pWebp = WebpBegin(pOut->file.pFile, image.nWidth, image.nHeight, pOut->nQuality,
+                                    pOut->nThreads, &sWhy);
         }
         bOk = pOut->pWebp != nullptr &&
               WebpAddFrame(pOut->pWebp, image, (int)nTick * kFramePeriodMs, &sWhy);
@@ -125,6 +127,7 @@ bool OutputBegin(const RenderArgs &args, RenderOutput *pOut, std::string *pError
     pOut->sPath = args.sOut;
     pOut->nLastTick = args.nTicks;
     pOut->nQuality = args.nQuality;
+    pOut->nThreads = args.nThreads != 0 ? args.nThreads : DefaultThreadCount();
     if (pOut->kind == OUT_FRAMES) return MakeFrameDirectory(pOut->sPath, pError);
     return OutputFileOpen(pOut->sPath, &pOut->file, pError);
 }

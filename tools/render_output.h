@@ -22,6 +22,7 @@ struct RenderOutput {
     std::string sPath;
     unsigned nLastTick = 0;       // the frame of this tick ends the output
     int nQuality = -1;            // lossy WebP quality, or -1
+    unsigned nThreads = 1;        // WebP frames encoded at once
     OutputFile file;              // PNG, GIF or WebP under construction
     GifWriter *pGif = nullptr;    // owned; started by the first frame
     WebpWriter *pWebp = nullptr;  // owned; started by the first frame

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image_write.h"
@@ -43,11 +44,10 @@ std::string Contents(FILE *pFile) {
     return s;
 }
 
-// Writes 40 frames; each frame but the newest is in the file by the time
-// the next one is added, so memory holds one encoded frame at most.
-void WriteAnimation(FILE *pFile, int nQuality, std::vector<long> *pSizes) {
+// Writes 40 frames, noting the file's size after each.
+void WriteAnimation(FILE *pFile, int nQuality, unsigned nThreads, std::vector<long> *pSizes) {
     std::string sError;
-    WebpWriter *pWebp = WebpBegin(pFile, kWidth, kHeight, nQuality, &sError);
+    WebpWriter *pWebp = WebpBegin(pFile, kWidth, kHeight, nQuality, nThreads, &sError);
     ASSERT_NE(pWebp, nullptr) << sError;
     for (int n = 0; n < 40; ++n) {
         std::vector<uint8_t> rgb = Frame(n);
@@ -58,16 +58,27 @@ void WriteAnimation(FILE *pFile, int nQuality, std::vector<long> *pSizes) {
     ASSERT_TRUE(WebpEnd(pWebp, 40 * 30, &sError)) << sError;
 }
 
+// Frames reach the file as they come: with one thread each frame but the
+// newest is written by the time the next one is added, with three at least
+// every third; so memory holds a batch of frames at most. The thread count
+// never changes the bytes.
 TEST(WebpWriter, StreamsFramesAndEndsInAValidFile) {
-    for (int nQuality : {-1, 80}) {
-        SCOPED_TRACE(nQuality);
+    std::string sOneThread;
+    for (auto [nQuality, nThreads] : {std::pair<int, unsigned>{-1, 1}, {80, 1}, {-1, 3}}) {
+        SCOPED_TRACE(std::to_string(nQuality) + " " + std::to_string(nThreads));
         FILE *pFile = std::tmpfile();
         ASSERT_NE(pFile, nullptr);
         std::vector<long> sizes;
-        WriteAnimation(pFile, nQuality, &sizes);
-        for (size_t n = 1; n < sizes.size(); ++n) EXPECT_GT(sizes[n], sizes[n - 1]) << n;
+        WriteAnimation(pFile, nQuality, nThreads, &sizes);
+        for (size_t n = nThreads; n < sizes.size(); ++n) {
+            EXPECT_GT(sizes[n], sizes[n - nThreads]) << n;
+        }
         std::string sBytes = Contents(pFile);
         std::fclose(pFile);
+        if (nQuality < 0 && nThreads == 1) sOneThread = sBytes;
+        if (nQuality < 0) {
+            EXPECT_EQ(sBytes, sOneThread);
+        }
         ASSERT_GT(sBytes.size(), 12u);
         uint32_t nRiff = (uint8_t)sBytes[4] | (uint8_t)sBytes[5] << 8 | (uint8_t)sBytes[6] << 16 |
                          (uint32_t)(uint8_t)sBytes[7] << 24;
