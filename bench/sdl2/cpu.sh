@@ -3,7 +3,7 @@
 # 320 x 224 picture in rain: cpu.sh [SECONDS] (10 by default). Reports user +
 # system time over the measured seconds, from the kernel's per-process
 # counters, and over the whole run (start, measured seconds, Escape) from
-# /usr/bin/time. Goal: under 2 % of one core.
+# /usr/bin/time. Goal: under 1 % of one core, aiming for 0.5 %.
 # Needs PELLUNA and ARTIFACTS in the environment.
 set -euo pipefail
 source "$(dirname "$0")/../../tests/e2e/x11_session.sh"
@@ -31,5 +31,5 @@ BEGIN {
     whole = 100 * (u + s) / e
     printf "steady: %.2f %% of one core (%d ticks of 1/%d s in %.2f s)\n", steady, c, hz, ms / 1000
     printf "whole run: %.2f %% of one core (user %.2f s + system %.2f s in %.2f s)\n", whole, u, s, e
-    printf "goal under 2 %%: %s\n", steady < 2 ? "met" : "missed"
+    printf "goal under 1 %%: %s\n", steady < 1 ? "met" : "missed"
 }'
