@@ -21,11 +21,13 @@ mergeInto(LibraryManager.library, {
     presents: 0,        // frames put on the canvas
     image: null,        // ImageData over the C side's RGBA buffer
     canvas: null,
+    context: null,      // the canvas's 2D context
     touch: null,        // the touch gesture in progress
 
     init: function() {
       PELLUNA.virtual = /[?&]test(=|&|$)/.test(location.search);
       var canvas = PELLUNA.canvas = document.getElementById('canvas');
+      PELLUNA.context = canvas.getContext('2d', {alpha: false});
       canvas.addEventListener('mousedown', function(ev) { PELLUNA.onButton(ev, true); });
       canvas.addEventListener('mouseup', function(ev) { PELLUNA.onButton(ev, false); });
       canvas.addEventListener('contextmenu', function(ev) { ev.preventDefault(); });
@@ -204,7 +206,7 @@ mergeInto(LibraryManager.library, {
         img.width !== cx || img.height !== cy) {
       img = PELLUNA.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, p, cx * cy * 4), cx, cy);
     }
-    PELLUNA.canvas.getContext('2d').putImageData(img, 0, 0, x, y, w, h);
+    PELLUNA.context.putImageData(img, 0, 0, x, y, w, h);
     PELLUNA.presents++;
   },
 
