@@ -14,6 +14,7 @@ namespace {
 // Splits beyond this many distinct colours work on 32768 cells instead.
 const size_t kMostPointsToSplit = 32768;
 const int kMostRefinements = 12;
+const int kExactRefinements = 3;  // after the rounds on cells
 
 inline int Red(Colour c) { return (int)(c >> 16 & 255); }
 inline int Green(Colour c) { return (int)(c >> 8 & 255); }
@@ -151,23 +152,29 @@ Colour BoxMean(const std::vector<Point> &points, const Box &box) {
     return Rounded(v);
 }
 
-// Lloyd's iterations over the exact colours: each entry moves to the
-// weighted mean of the colours nearest to it, until no colour changes
-// its entry. An entry that wins no colour stays where it is.
-void Refine(const std::vector<ColourCount> &colours, std::vector<Colour> *pPalette) {
-    std::vector<int> owner(colours.size(), -1);
-    for (int nRound = 0; nRound < kMostRefinements; ++nRound) {
+Point ToPoint(const ColourCount &c) {
+    return {{(double)Red(c.colour), (double)Green(c.colour), (double)Blue(c.colour)},
+            (double)c.nCount,
+            0};
+}
+Point ToPoint(const Point &p) { return p; }
+
+// Lloyd's iterations, at most nRounds: each entry moves to the weighted
+// mean of the points nearest to it, until no point changes its entry. An
+// entry that wins no point stays where it is.
+template <typename T>
+void Refine(const std::vector<T> &items, int nRounds, std::vector<Colour> *pPalette) {
+    std::vector<int> owner(items.size(), -1);
+    for (int nRound = 0; nRound < nRounds; ++nRound) {
         PaletteSearch search;
         PaletteSearchInit(&search, *pPalette);
         std::vector<Moments> sums(pPalette->size());
         size_t nMoved = 0;
-        for (size_t i = 0; i < colours.size(); ++i) {
-            int j = PaletteSearchNearest(search, colours[i].colour);
+        for (size_t i = 0; i < items.size(); ++i) {
+            Point p = ToPoint(items[i]);
+            int j = PaletteSearchNearest(search, Rounded(p.v));
             nMoved += owner[i] != j;
             owner[i] = j;
-            Colour c = colours[i].colour;
-            Point p = {
-                {(double)Red(c), (double)Green(c), (double)Blue(c)}, (double)colours[i].nCount, 0};
             sums[(size_t)j].Add(p);
         }
         if (nMoved == 0) break;
@@ -210,7 +217,10 @@ std::vector<Colour> BuildPalette(const std::vector<ColourCount> &colours, int nM
     }
     std::vector<Point> points = SplitPoints(colours);
     for (const Box &box : SplitBoxes(&points, nMax)) palette.push_back(BoxMean(points, box));
-    Refine(colours, &palette);
+    // Many colours: most rounds on the cells, the last ones on the colours.
+    bool bCells = points.size() < colours.size();
+    if (bCells) Refine(points, kMostRefinements, &palette);
+    Refine(colours, bCells ? kExactRefinements : kMostRefinements, &palette);
     return palette;
 }
 
