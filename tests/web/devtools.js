@@ -144,12 +144,19 @@ async function openPage(browser, url) {
     await send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
   }
 
+  // One finger put down at from, moved to to and lifted (CSS pixels).
+  async function swipe(from, to) {
+    await send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: from[0], y: from[1]}]});
+    await send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [{x: to[0], y: to[1]}]});
+    await send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  }
+
   async function screenshot() {
     const {data} = await send('Page.captureScreenshot', {format: 'png'});
     return Buffer.from(data, 'base64');
   }
 
-  return {send, evaluate, waitFor, click, key, tap, screenshot, errors};
+  return {send, evaluate, waitFor, click, key, tap, swipe, screenshot, errors};
 }
 
 module.exports = {launch, openPage};

@@ -17,6 +17,7 @@ const SCRIPT = [
   {tick: 0, how: 'click', x: 0, y: 0},  // the first client pixel
   {tick: 8, how: 'right'},               // storm
   {tick: 14, how: 'tap', x: 80, y: 70},
+  {tick: 16, how: 'swipe'},              // no tap: nothing happens
   {tick: 20, how: 'two-finger tap'},     // moving source
   {tick: 30, how: 'scaled click', x: 301, y: 201},
   {tick: 30, how: 'click', x: 319, y: 223},  // the last client pixel
@@ -27,6 +28,7 @@ const SCRIPT = [
 function renderArgs() {
   const args = ['--ticks', String(TICKS)];
   for (const e of SCRIPT) {
+    if (e.how === 'swipe') continue;
     if (e.how === 'right' || e.how === 'two-finger tap') args.push('--right-click', String(e.tick));
     else args.push('--click', `${e.tick}:${e.x},${e.y}`);
   }
@@ -42,6 +44,8 @@ async function touch(page, e) {
     await page.click(x, y, 'right');
   } else if (e.how === 'tap') {
     await page.tap([await page.clientToCss(e.x, e.y)]);
+  } else if (e.how === 'swipe') {
+    await page.swipe(await page.clientToCss(100, 150), await page.clientToCss(200, 150));
   } else {
     await page.tap([await page.clientToCss(100, 100), await page.clientToCss(200, 120)]);
   }
