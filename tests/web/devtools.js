@@ -24,7 +24,10 @@ async function launch() {
     '--headless', '--disable-gpu', '--disable-webgl', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--no-first-run',
     '--no-default-browser-check', '--disable-extensions', '--mute-audio',
-    '--force-color-profile=srgb', '--window-size=800,600', `--user-data-dir=${profile}`,
+    // Containers often have a small /dev/shm; the exact colours of the
+    // screenshots want sRGB whatever the display says.
+    '--disable-dev-shm-usage', '--force-color-profile=srgb', '--window-size=800,600',
+    `--user-data-dir=${profile}`,
     '--remote-debugging-pipe', 'about:blank',
   ];
   if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
