@@ -14,9 +14,18 @@ HWND g_hwndCanvas;  // the window on the canvas, or NULL
 uint8_t *g_pRgba;   // its client pixels as RGBA (malloc), or NULL
 size_t g_cbRgba;    // size of g_pRgba
 char *g_pszTitle;   // last title given to the page (malloc), or NULL
+int g_cxCanvas;     // the canvas's size as last given, 0 x 0 before the first
+int g_cyCanvas;
 
-void Apply(const WINDOW_STATE *pState) {
+void Apply(HWND hwnd, const WINDOW_STATE *pState) {
     pelluna_web_canvas(pState->cxClient, pState->cyClient, pState->cxBorder, pState->bVisible);
+    // A new canvas size clears the canvas; presents carry only pixels that
+    // changed, so the whole client goes up again.
+    if (pState->cxClient != g_cxCanvas || pState->cyClient != g_cyCanvas) {
+        g_cxCanvas = pState->cxClient;
+        g_cyCanvas = pState->cyClient;
+        BackendWindowPresent(hwnd, NULL);
+    }
     const char *pszTitle = pState->pszTitle ? pState->pszTitle : "";
     if (g_pszTitle && strcmp(g_pszTitle, pszTitle) == 0) return;
     free(g_pszTitle);
@@ -52,13 +61,13 @@ void BackendWindowCreated(HWND hwnd) {
     const WINDOW_STATE *pState = PlatformWindowState(hwnd);
     if (!pState || g_hwndCanvas) return;
     g_hwndCanvas = hwnd;
-    Apply(pState);
+    Apply(hwnd, pState);
 }
 
 void BackendWindowChanged(HWND hwnd) {
     const WINDOW_STATE *pState = PlatformWindowState(hwnd);
     if (!pState || hwnd != g_hwndCanvas) return;
-    Apply(pState);
+    Apply(hwnd, pState);
 }
 
 void BackendWindowDestroyed(HWND hwnd) {
@@ -70,6 +79,8 @@ void BackendWindowDestroyed(HWND hwnd) {
     free(g_pszTitle);
     g_pszTitle = NULL;
     g_hwndCanvas = NULL;
+    g_cxCanvas = 0;
+    g_cyCanvas = 0;
 }
 
 void BackendWindowPresent(HWND hwnd, const RECT *prc) {
