@@ -232,6 +232,29 @@ TEST_F(RenderCli, GifHoldsItsColours) {
     EXPECT_GT(indexOf.size(), 2000u);  // the picture needed quantising
 }
 
+// A picture whose frames need no more colours than a GIF holds (a dozen
+// colours mixed by the smoothing) makes an exact GIF.
+TEST_F(RenderCli, GifOfFewColoursIsExact) {
+    TestImage picture = MakeTexture(40, 30, 1);
+    for (size_t i = 0; i < picture.rgb.size(); ++i) {
+        picture.rgb[i] = (uint8_t)((i / 3 % 40 / 5 + i / 120 / 6 + i % 3) % 3 * 120);
+    }
+    WritePpm(Path("picture.ppm"), picture);
+    for (const char *pszName : {"a.gif", "frames/"}) {
+        RunOk({"--picture", Path("picture.ppm"), "--ticks", "12", "--click", "0:20,15", "--out",
+               Path(pszName)});
+    }
+    GifFrames gif = ReadGifFrames(Path("a.gif"));
+    ASSERT_EQ(gif.frames.size(), 13u);
+    for (size_t n = 0; n < gif.frames.size(); ++n) {
+        std::string sNumber = std::to_string(n);
+        ExpectSameImage(gif.frames[n],
+                        ReadPng(Path("frames/frame-" + std::string(5 - sNumber.size(), '0') +
+                                     sNumber + ".png")),
+                        Path("actual-" + sNumber + ".png"));
+    }
+}
+
 // Lossy WebP: smaller than the lossless one, and near the frames (this
 // small noisy picture is hard for it: its last frame is at about 30 dB).
 TEST_F(RenderCli, LossyWebpIsSmallAndClose) {
