@@ -5,7 +5,8 @@
 // times (default 5) and prints the medians in microseconds with the
 // browser's factors. With --page SITE it also runs the page itself for 10 s
 // of rain and reports its main thread's busy time (DevTools Performance
-// metrics: all tasks, and the script share of them) per tick and per second.
+// metrics: all tasks, and the script share of them) per tick and per second,
+// and on its virtual clock the cost of one wait of the message loop.
 'use strict';
 const {execFileSync} = require('child_process');
 const {launch, openPage} = require('../../tests/web/devtools');
@@ -49,6 +50,16 @@ async function pageRun(browser, url, seconds) {
           share: (b.task - a.task) / seconds};
 }
 
+// Microseconds of one wait with nothing to do but hand control back and forth.
+async function waitCost(browser, url) {
+  const page = await openPage(browser, url);
+  await page.waitFor('window.pelluna && pelluna.test', 15000);
+  await page.evaluate('pelluna.test.waitCost(2000)');  // warm-up
+  const runs = [];
+  for (let i = 0; i < 5; ++i) runs.push(await page.evaluate('pelluna.test.waitCost(20000)') * 1000);
+  return median(runs);
+}
+
 const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 (async () => {
@@ -65,7 +76,9 @@ const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2
     }
     if (o.page) {
       const pageServer = await serve(o.page, 0);
-      o.pageResult = await pageRun(browser, `http://127.0.0.1:${pageServer.address().port}/`, 10);
+      const pageUrl = `http://127.0.0.1:${pageServer.address().port}/`;
+      o.pageResult = await pageRun(browser, pageUrl, 10);
+      o.waitCost = await waitCost(browser, pageUrl + '?test');
       pageServer.close();
     }
   } finally {
@@ -87,7 +100,9 @@ const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2
   }
   if (o.pageResult) {
     const r = o.pageResult;
-    console.log(`\nThe page in rain, 10 s, ${r.ticks} ticks: main thread busy ${r.task.toFixed(0)} µs ` +
+    console.log(`\nOne wait of GetMessageA (Asyncify's unwind and rewind, one message): ` +
+                `${o.waitCost.toFixed(2)} µs`);
+    console.log(`The page in rain, 10 s, ${r.ticks} ticks: main thread busy ${r.task.toFixed(0)} µs ` +
                 `a tick (script ${r.script.toFixed(0)} µs), ${(r.share * 100).toFixed(1)} % of one core`);
   }
   process.exit(0);

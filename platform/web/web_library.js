@@ -148,6 +148,19 @@ mergeInto(LibraryManager.library, {
             PELLUNA.wake();
             return idle().then(function() { return true; });
           });
+        },
+        // Hands the program n key releases it ignores, each in a wait of its
+        // own: milliseconds per wait, that is Asyncify's unwind and rewind
+        // around one message's dispatch.
+        waitCost: function(n) {
+          return idle().then(function() {
+            var t0 = performance.now();
+            for (var i = 0; i < n; ++i) {
+              PELLUNA.queue.push([PELLUNA.KEY_UP, 0, 0, 0x41, 0]);
+              PELLUNA.wake();  // runs the program until it waits again
+            }
+            return (performance.now() - t0) / n;
+          });
         }
       };
     }
