@@ -224,6 +224,8 @@ mergeInto(LibraryManager.library, {
   },
 
   pelluna_web_ended: function(code) {
+    var hint = document.getElementById('hint');
+    if (hint) hint.style.display = 'none';  // nothing left to control
     document.getElementById('status').textContent = 'Pelluna ended (exit code ' + code + ')';
   }
 });
