@@ -26,3 +26,14 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_link_options(pelluna_options INTERFACE ${_san})
   endif()
 endif()
+
+# PELLUNA_X86_SIMD: the target is x86 or x86-64 and the compiler takes GCC's
+# target options, so the files of x86 instruction sets are built and the
+# processor picks among them at run time. Every other target (WebAssembly
+# included, whose toolchain also calls itself x86) builds the portable
+# stand-ins instead.
+set(PELLUNA_X86_SIMD OFF)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^([xX]86|i[3-6]86|x86_64|AMD64|amd64)$" AND NOT EMSCRIPTEN
+   AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  set(PELLUNA_X86_SIMD ON)
+endif()

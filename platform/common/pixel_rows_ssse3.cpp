@@ -1,9 +1,8 @@
 // 24-bit DIB rows to the screen format with SSSE3: one 16-byte load and one
-// byte shuffle give four pixels. Compiled for x86 only; elsewhere the
-// converter reports itself unsupported.
+// byte shuffle give four pixels. Built for x86 targets only;
+// pixel_rows_portable.cpp stands in elsewhere.
 #include "pixel_rows_simd.h"
 
-#if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
 
 bool RowFromDib24Ssse3Supported(void) {
@@ -22,13 +21,3 @@ __attribute__((target("ssse3"))) void RowFromDib24Ssse3(const BYTE *pSrc, uint32
     }
     RowFromDib24Plain(pSrc, pDst + x, cx - x);
 }
-
-#else
-
-bool RowFromDib24Ssse3Supported(void) { return false; }
-
-void RowFromDib24Ssse3(const BYTE *pSrc, uint32_t *pDst, int cx) {
-    RowFromDib24Plain(pSrc, pDst, cx);
-}
-
-#endif
