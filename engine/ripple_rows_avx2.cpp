@@ -83,6 +83,7 @@ void RenderRow(const RIPPLE_ROWS *p, LONG y) {
     BYTE *d = p->pDst + (size_t)y * (size_t)p->nStride;
     const __m256i limX = _mm256_set1_epi32(w - 1), limY = _mm256_set1_epi32(h - 1);
     const __m256i vw = _mm256_set1_epi32(w), vy = _mm256_set1_epi32(y);
+    const __m256i zero = _mm256_setzero_si256(), iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i vx = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8);
     const DWORD *ahead = StillAhead(p, y);
     LONG x = 1;
@@ -93,7 +94,16 @@ void RenderRow(const RIPPLE_ROWS *p, LONG y) {
         __m256i ok = _mm256_and_si256(Inside(sx, limX), Inside(sy, limY));
         __m256i ix = _mm256_add_epi32(_mm256_mullo_epi32(sy, vw), sx);
         BYTE *q = d + 3 * (size_t)x;
-        __m256i px = _mm256_mask_i32gather_epi32(LoadPixels(q), (const int *)still, ix, ok, 4);
+        // Still water: eight samples side by side, all inside, are one load.
+        __m256i base = _mm256_sub_epi32(ix, iota);
+        __m256i run = _mm256_cmpeq_epi32(base, _mm256_permutevar8x32_epi32(base, zero));
+        __m256i px;
+        if (_mm256_movemask_epi8(_mm256_and_si256(ok, run)) == -1) {
+            uint32_t i0 = (uint32_t)_mm_cvtsi128_si32(_mm256_castsi256_si128(base));
+            px = _mm256_loadu_si256((const __m256i *)(still + i0));
+        } else {
+            px = _mm256_mask_i32gather_epi32(LoadPixels(q), (const int *)still, ix, ok, 4);
+        }
         StorePixels(q, px);
     }
     for (; x + 1 < w; ++x) RenderPixel(c, up, dn, still, d, x, y, w, h);

@@ -2,6 +2,7 @@
 // under a byte mask, so pixels whose sample is outside are never touched.
 // Built with -mavx512f -mavx512bw only; chosen only where the processor runs it.
 #include <immintrin.h>
+#include <stdint.h>
 
 #include "ripple_cell.h"
 #include "ripple_rows.h"
@@ -67,7 +68,8 @@ void RenderRow(const RIPPLE_ROWS *p, LONG y) {
     BYTE *d = p->pDst + (size_t)y * (size_t)p->nStride;
     const __m512i limX = _mm512_set1_epi32(w - 1), limY = _mm512_set1_epi32(h - 1);
     const __m512i vw = _mm512_set1_epi32(w), vy = _mm512_set1_epi32(y);
-    const __m512i ones = _mm512_set1_epi32(-1);
+    const __m512i ones = _mm512_set1_epi32(-1), zero = _mm512_setzero_si512();
+    const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     __m512i vx = _mm512_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
     const DWORD *ahead = StillAhead(p, y);
     LONG x = 1;
@@ -77,7 +79,16 @@ void RenderRow(const RIPPLE_ROWS *p, LONG y) {
         __m512i sy = _mm512_add_epi32(vy, _mm512_sub_epi32(Load(up + x), Load(dn + x)));
         __mmask16 ok = _mm512_cmple_epu32_mask(sx, limX) & _mm512_cmple_epu32_mask(sy, limY);
         __m512i ix = _mm512_add_epi32(_mm512_mullo_epi32(sy, vw), sx);
-        __m512i px = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), ok, ix, still, 4);
+        // Still water: sixteen samples side by side, all inside, are one load.
+        __m512i base = _mm512_sub_epi32(ix, iota);
+        __mmask16 run = _mm512_cmpeq_epi32_mask(base, _mm512_permutexvar_epi32(zero, base));
+        __m512i px;
+        if ((__mmask16)(ok & run) == 0xFFFF) {
+            uint32_t i0 = (uint32_t)_mm_cvtsi128_si32(_mm512_castsi512_si128(base));
+            px = _mm512_loadu_si512((const void *)(still + i0));
+        } else {
+            px = _mm512_mask_i32gather_epi32(zero, ok, ix, still, 4);
+        }
         // Three mask bits per pixel whose sample lies inside.
         __mmask64 bytes = _mm512_movepi8_mask(Pack(_mm512_maskz_mov_epi32(ok, ones)));
         _mm512_mask_storeu_epi8(d + 3 * (size_t)x, bytes, Pack(px));

@@ -12,14 +12,16 @@
 #include "ripple_pass.h"
 #include "surface_fixture.h"
 
-// Heights of one flavour: calm water, waves that sample far outside, or any
+// Heights of one flavour: calm water, still water with a few drops (long
+// runs of samples side by side), waves that sample far outside, or any
 // 32-bit value (sums wrap).
-enum TwinWater { kCalm, kSteep, kExtreme };
+enum TwinWater { kCalm, kMostlyStill, kSteep, kExtreme };
 
 inline LONG TwinHeight(TwinWater water, uint32_t *pSeed) {
     uint32_t r = TestRand(pSeed);
     switch (water) {
     case kCalm: return (LONG)(r % 41) - 20;
+    case kMostlyStill: return r % 64 ? 0 : (LONG)(r >> 8) % 9 - 4;
     case kSteep: return (LONG)(r % 4001) - 2000;
     default: break;
     }
@@ -73,7 +75,7 @@ template <typename Check>
 void ForEachTwinRun(const std::string &sSet, Check check) {
     for (const TwinShape &s : kTwinShapes) {
         for (int wide = 0; wide < 2; ++wide) {
-            for (TwinWater water : {kCalm, kSteep, kExtreme}) {
+            for (TwinWater water : {kCalm, kMostlyStill, kSteep, kExtreme}) {
                 std::string what = sSet + " " + std::to_string(s.w) + "x" + std::to_string(s.h) +
                                    (wide ? " wide" : " normal") + " water " +
                                    std::to_string((int)water);
