@@ -2,6 +2,8 @@
 
 namespace {
 
+// More bands than threads, taken in turn: a thread the system delays holds
+// up less of the tick.
 const LONG kBandsPerThread = 4;
 
 }  // namespace
@@ -22,45 +24,62 @@ BandPool::~BandPool() {
 void BandPool::Attach(RIPPLE *pRipple) {
     pRipple->pfnRunBands = m_nThreads > 1 ? &BandPool::Run : nullptr;
     pRipple->pRunBandsContext = this;
-    // More bands than threads, taken in turn: a thread the system delays
-    // holds up less of the tick.
     pRipple->nBands = (LONG)m_nThreads * kBandsPerThread;
 }
 
-void BandPool::Drain() {
-    for (LONG i = m_nNext.fetch_add(1); i < m_nBands; i = m_nNext.fetch_add(1))
-        m_pfnBand(m_pArg, i);
+bool BandPool::TakeBand(const Job &job, LONG *piBand) {
+    uint64_t v = m_next.load();
+    for (;;) {
+        if ((uint32_t)(v >> 32) != job.nGeneration) return false;
+        LONG iBand = (LONG)(uint32_t)v;
+        if (iBand >= job.nBands) return false;
+        if (m_next.compare_exchange_weak(v, v + 1)) {
+            *piBand = iBand;
+            return true;
+        }
+    }
+}
+
+void BandPool::Drain(const Job &job) {
+    LONG iBand;
+    while (TakeBand(job, &iBand)) {
+        job.pfnBand(job.pArg, iBand);
+        if (m_nDone.fetch_add(1) + 1 == job.nBands) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done.notify_all();
+        }
+    }
 }
 
 void BandPool::Work() {
-    uint64_t nSeen = 0;
+    uint32_t nSeen = 0;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_start.wait(lock, [&] { return m_bStop || m_nGeneration != nSeen; });
+        m_start.wait(lock, [&] { return m_bStop || m_job.nGeneration != nSeen; });
         if (m_bStop) return;
-        nSeen = m_nGeneration;
+        Job job = m_job;
+        nSeen = job.nGeneration;
         lock.unlock();
-        Drain();
+        Drain(job);
         lock.lock();
-        if (--m_nBusy == 0) m_done.notify_one();
     }
 }
 
 void BandPool::Run(void *pContext, LONG nBands, RIPPLE_BAND_FN pfnBand, void *pArg) {
     BandPool *pPool = static_cast<BandPool *>(pContext);
+    Job job;
     {
         std::lock_guard<std::mutex> lock(pPool->m_mutex);
-        pPool->m_pfnBand = pfnBand;
-        pPool->m_pArg = pArg;
-        pPool->m_nBands = nBands;
-        pPool->m_nNext.store(0);
-        pPool->m_nBusy = pPool->m_workers.size();
-        ++pPool->m_nGeneration;
+        job = {pPool->m_job.nGeneration + 1, pfnBand, pArg, nBands};
+        pPool->m_job = job;
+        pPool->m_nDone.store(0);
+        pPool->m_next.store((uint64_t)job.nGeneration << 32);
     }
     pPool->m_start.notify_all();
-    pPool->Drain();
+    pPool->Drain(job);
+    // Wait for the bands other threads took; none are left to take.
     std::unique_lock<std::mutex> lock(pPool->m_mutex);
-    pPool->m_done.wait(lock, [&] { return pPool->m_nBusy == 0; });
+    pPool->m_done.wait(lock, [&] { return pPool->m_nDone.load() == nBands; });
 }
 
 unsigned DefaultThreadCount(void) {

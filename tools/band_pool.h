@@ -27,19 +27,26 @@ public:
     void Attach(RIPPLE *pRipple);
 
 private:
+    // One Run's bands.
+    struct Job {
+        uint32_t nGeneration;
+        RIPPLE_BAND_FN pfnBand;
+        void *pArg;
+        LONG nBands;
+    };
     void Work();
-    void Drain();
+    bool TakeBand(const Job &job, LONG *piBand);
+    void Drain(const Job &job);
 
     std::mutex m_mutex;
     std::condition_variable m_start, m_done;
     std::vector<std::thread> m_workers;
-    uint64_t m_nGeneration = 0;  // one per Run
     bool m_bStop = false;
-    size_t m_nBusy = 0;  // workers still draining this generation
-    RIPPLE_BAND_FN m_pfnBand = nullptr;
-    void *m_pArg = nullptr;
-    LONG m_nBands = 0;
-    std::atomic<LONG> m_nNext{0};  // next band to take
+    Job m_job = {};  // the current or last Run, under m_mutex
+    // The generation in the high half, the next band in the low: a worker
+    // that wakes late takes nothing from a later Run by mistake.
+    std::atomic<uint64_t> m_next{0};
+    std::atomic<LONG> m_nDone{0};  // bands of the current Run finished
     unsigned m_nThreads;
 };
 
