@@ -33,7 +33,8 @@ struct RIPPLE_KERNELS {
 // still row this far below the one they render (measured best at 16).
 const LONG kStillAhead = 16;
 
-inline const DWORD *StillAhead(const RIPPLE_ROWS *p, LONG y) {
+// Static: each kernel file keeps its own copy, built for its own set.
+static inline const DWORD *StillAhead(const RIPPLE_ROWS *p, LONG y) {
     LONG yAhead = y + kStillAhead < p->nHeight ? y + kStillAhead : p->nHeight - 1;
     return p->pStill + (size_t)yAhead * (size_t)p->nWidth;
 }
