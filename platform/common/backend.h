@@ -30,7 +30,9 @@ void BackendWindowDestroyed(HWND hwnd);
 // that leaves every pixel as it was is not presented (a BitBlt of the same
 // frame again sends nothing), so a back end keeps what the screen shows in
 // step with pPixels itself: it shows the whole client again whenever its
-// screen copy is new or lost (the window shown, exposed or resized).
+// screen copy is new or lost (the window shown, exposed or resized). Where
+// the back end lent its screen buffer for the pixels
+// (PlatformWindowMovePixels), they are there already: it only sends them.
 void BackendWindowPresent(HWND hwnd, const RECT *prc);
 
 // Shows a modal message box; texts are ANSI in code page 936. Returns the

@@ -13,9 +13,10 @@
 
 // The pixels a device context draws on.
 struct SURFACE {
-    uint32_t *pPixels;  // cx * cy, rows top-down; NULL when there is nothing to draw on
+    uint32_t *pPixels;  // cy rows of cx, top-down; NULL when there is nothing to draw on
     int cx;
     int cy;
+    int cxPitch;    // pixels from one row to the next
     RECT rcClip;    // drawing stays inside; within (0, 0, cx, cy)
     HWND hwnd;      // a window's client area: drawing is presented
     bool bDiscard;  // the screen DC: drawing succeeds and goes nowhere

@@ -25,7 +25,7 @@ bool BlitRect(const SURFACE *pDst, const SURFACE *pSrc, int x, int y, int cx, in
 }
 
 const uint32_t *SourceRow(const SURFACE *pSrc, const RECT *prc, int yDst, int dx, int dy) {
-    return pSrc->pPixels + (size_t)(yDst - dy) * (size_t)pSrc->cx + (prc->left - dx);
+    return pSrc->pPixels + (size_t)(yDst - dy) * (size_t)pSrc->cxPitch + (prc->left - dx);
 }
 
 void CopyRows(const SURFACE *pDst, const SURFACE *pSrc, const RECT *prc, int dx, int dy) {
@@ -35,7 +35,7 @@ void CopyRows(const SURFACE *pDst, const SURFACE *pSrc, const RECT *prc, int dx,
     bool bBackwards = pDst->pPixels == pSrc->pPixels && dy > 0;
     for (int i = 0; i < nRows; ++i) {
         int yDst = bBackwards ? prc->bottom - 1 - i : prc->top + i;
-        uint32_t *pTo = pDst->pPixels + (size_t)yDst * (size_t)pDst->cx + prc->left;
+        uint32_t *pTo = pDst->pPixels + (size_t)yDst * (size_t)pDst->cxPitch + prc->left;
         memmove(pTo, SourceRow(pSrc, prc, yDst, dx, dy), cb);
     }
 }
@@ -46,7 +46,7 @@ bool CopyChangedRows(const SURFACE *pDst, const SURFACE *pSrc, RECT *prc, int dx
     RECT rcChanged = {prc->right, prc->bottom, prc->left, prc->top};
     int cx = prc->right - prc->left;
     for (int y = prc->top; y < prc->bottom; ++y) {
-        uint32_t *pTo = pDst->pPixels + (size_t)y * (size_t)pDst->cx + prc->left;
+        uint32_t *pTo = pDst->pPixels + (size_t)y * (size_t)pDst->cxPitch + prc->left;
         int left, right;
         if (!CopyChangedRow(SourceRow(pSrc, prc, y, dx, dy), pTo, cx, &left, &right)) continue;
         if (prc->left + left < rcChanged.left) rcChanged.left = prc->left + left;

@@ -11,6 +11,7 @@ bool WindowSurface(const DC_REC *pdc, SURFACE *pSurf) {
     pSurf->pPixels = pw->st.pPixels;
     pSurf->cx = pw->st.cxClient;
     pSurf->cy = pw->st.cyClient;
+    pSurf->cxPitch = pw->st.cxPitch;
     pSurf->hwnd = pdc->hwnd;
     RECT rcAll = {0, 0, pSurf->cx, pSurf->cy};
     if (pdc->kind == DC_WINDOW) {
@@ -66,6 +67,7 @@ bool DcSurface(HDC hdc, SURFACE *pSurf) {
         pSurf->pPixels = pbm->pPixels;
         pSurf->cx = pbm->cx;
         pSurf->cy = pbm->cy;
+        pSurf->cxPitch = pbm->cx;
         // The shared default bitmap can be read but never drawn on.
         pSurf->rcClip = pbm->bStock ? RECT{0, 0, 0, 0} : RECT{0, 0, pbm->cx, pbm->cy};
         return true;
@@ -89,7 +91,7 @@ void SurfaceFill(const SURFACE *pSurf, const RECT *prc, uint32_t color) {
     RECT rc;
     if (pSurf->pPixels == NULL || !IntersectRects(&rc, prc, &pSurf->rcClip)) return;
     for (LONG y = rc.top; y < rc.bottom; ++y) {
-        uint32_t *pRow = pSurf->pPixels + (size_t)y * (size_t)pSurf->cx;
+        uint32_t *pRow = pSurf->pPixels + (size_t)y * (size_t)pSurf->cxPitch;
         for (LONG x = rc.left; x < rc.right; ++x) pRow[x] = color;
     }
     SurfacePresent(pSurf, &rc);

@@ -60,7 +60,8 @@ struct WINDOW_CLASS_REC {
 };
 
 struct WINDOW_REC {
-    WINDOW_STATE st;  // what back ends read; pPixels malloc'd, owned
+    WINDOW_STATE st;  // what back ends read; pPixels malloc'd and owned unless bLent
+    bool bLent;       // st.pPixels is the back end's (PlatformWindowMovePixels)
     HWND hwnd;
     WNDPROC lpfnWndProc;
     HBRUSH hbrBackground;

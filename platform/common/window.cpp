@@ -29,6 +29,7 @@ WINDOW_REC *NewWindowRec(const WINDOW_CLASS_REC *pc, DWORD dwExStyle, LPCSTR lpW
     st.dwExStyle = dwExStyle;
     st.bTopmost = (dwExStyle & WS_EX_TOPMOST) ? TRUE : FALSE;
     st.pszTitle = pw->strTitle.c_str();
+    st.cxPitch = st.cxClient;
     if (st.cxClient > 0 && st.cyClient > 0) {
         st.pPixels = AllocPixels(st.cxClient, st.cyClient, BackgroundColor(pw));
         if (st.pPixels == NULL) {
@@ -85,7 +86,7 @@ void RemoveWindow(HWND hwnd) {
     DropWindowMessages(hwnd);
     BackendWindowDestroyed(hwnd);
     Platform().windows.erase(ValueOfHandle(hwnd));
-    free(pw->st.pPixels);
+    if (!pw->bLent) free(pw->st.pPixels);
     delete pw;
 }
 

@@ -24,8 +24,10 @@ bool Resize(WINDOW_REC *pw, int cx, int cy) {
         pPixels = AllocPixels(cxClient, cyClient, BackgroundColor(pw));
         if (pPixels == NULL) return false;
     }
-    free(st.pPixels);
+    if (!pw->bLent) free(st.pPixels);
+    pw->bLent = false;
     st.pPixels = pPixels;
+    st.cxPitch = cxClient;
     st.cxClient = cxClient;
     st.cyClient = cyClient;
     pw->bUpdate = false;

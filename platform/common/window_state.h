@@ -19,13 +19,27 @@ typedef struct tagWINDOW_STATE {
     BOOL bVisible;
     BOOL bTopmost;
     const char *pszTitle;  // ANSI, code page 936, NUL-terminated; owned by the common part
-    uint32_t *pPixels;     // cxClient * cyClient pixels, rows top-down, each 0x00RRGGBB
-                           // (bytes blue, green, red, unused); owned by the common part
+    uint32_t *pPixels;     // cyClient rows of cxClient pixels, top-down, each 0x00RRGGBB
+                           // (bytes blue, green, red, unused)
+    int cxPitch;           // pixels from one row of pPixels to the next (>= cxClient)
     void *pBackend;        // the back end's own per-window data
 } WINDOW_STATE;
 
 // The state of hwnd, or NULL if hwnd is not a live window. Valid until the
-// window is destroyed; pPixels until its next resize.
+// window is destroyed; pPixels until its next resize or PlatformWindowMovePixels.
 WINDOW_STATE *PlatformWindowState(HWND hwnd);
+
+// Moves the client pixels of hwnd, values kept, into pStore: the back end's
+// own memory (say the screen's buffer, so that drawing lands there and a
+// present only sends it), cyClient rows cxPitch >= cxClient pixels apart;
+// pixels outside the client's width are never touched. With pStore NULL
+// they move back into memory the common part owns (cxPitch == cxClient).
+// The common part uses lent memory until the back end takes it back, the
+// client is resized or the window destroyed; a back end takes it back
+// before freeing it. FALSE (nothing changed) when hwnd is no window, the
+// window has no client pixels, cxPitch is too small, or memory ran out.
+// Pixels that a back end never lends stay where pPixels says, cxPitch
+// equal to cxClient.
+BOOL PlatformWindowMovePixels(HWND hwnd, uint32_t *pStore, int cxPitch);
 
 #endif  // PELLUNA_PLATFORM_WINDOW_STATE_H

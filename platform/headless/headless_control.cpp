@@ -43,7 +43,7 @@ BOOL HeadlessReadClient(HWND hwnd, BYTE *pBgr, int nStride) {
     const WINDOW_STATE *pst = PlatformWindowState(hwnd);
     if (pst == NULL || pBgr == NULL || (int64_t)nStride < (int64_t)pst->cxClient * 3) return FALSE;
     for (int y = 0; y < pst->cyClient; ++y) {
-        RowToDib(pst->pPixels + (size_t)y * (size_t)pst->cxClient,
+        RowToDib(pst->pPixels + (size_t)y * (size_t)pst->cxPitch,
                  pBgr + (size_t)y * (size_t)nStride, pst->cxClient, 24);
     }
     return TRUE;

@@ -1,7 +1,9 @@
 // One borderless SDL window per top-level Win32 window. It covers the Win32
 // outer rectangle; the one-pixel border and the client pixels are drawn
-// straight onto SDL's window surface (on X11 a shared-memory image), and
-// only the rectangle that changed is copied and sent to the screen.
+// straight onto SDL's window surface (on X11 a shared-memory image). When
+// the surface has the client's pixel format, the client pixels live on it
+// (PlatformWindowMovePixels), so drawing lands there and a present only
+// sends the changed rectangle; otherwise that rectangle is copied first.
 #include <stdlib.h>
 #include <string.h>
 
@@ -17,6 +19,7 @@ const char kHwndKey[] = "pelluna.hwnd";  // SDL window data: the Win32 handle
 struct SDL2_WINDOW {
     SDL_Window *pWindow;
     SDL_Surface *pSurface;  // the window surface last drawn on, or NULL
+    uint32_t *pLent;        // the client's place on pSurface while its pixels live there
     bool bStale;            // the screen may not show the client: redraw it whole
     RECT rcApplied;         // last outer rectangle given to SDL
     BOOL bVisible;          // last visibility given to SDL
@@ -33,6 +36,34 @@ SDL2_WINDOW *Record(HWND hwnd, WINDOW_STATE **ppState) {
     WINDOW_STATE *pState = PlatformWindowState(hwnd);
     if (ppState) *ppState = pState;
     return pState ? (SDL2_WINDOW *)pState->pBackend : NULL;
+}
+
+// True while the client pixels live on the window surface. The common part
+// takes them back itself when the client is resized.
+bool Lent(SDL2_WINDOW *pRec, const WINDOW_STATE *pState) {
+    if (pRec->pLent && pState->pPixels != pRec->pLent) pRec->pLent = NULL;
+    return pRec->pLent != NULL;
+}
+
+// Asking SDL for the surface may free the one the client pixels live on, so
+// they move back into the common part's memory first. False if they could not.
+bool TakeBack(HWND hwnd, SDL2_WINDOW *pRec, const WINDOW_STATE *pState) {
+    if (!Lent(pRec, pState)) return true;
+    if (!PlatformWindowMovePixels(hwnd, NULL, 0)) return false;
+    pRec->pLent = NULL;
+    return true;
+}
+
+// Lets the client pixels live on a surface that holds them in their own format.
+void Lend(HWND hwnd, SDL2_WINDOW *pRec, const WINDOW_STATE *pState, SDL_Surface *pSurface) {
+    const int b = pState->cxBorder;
+    if (pSurface->format->format != SDL_PIXELFORMAT_XRGB8888 || pSurface->pitch % 4 != 0 ||
+        (uintptr_t)pSurface->pixels % 4 != 0 || b + pState->cxClient > pSurface->w ||
+        b + pState->cyClient > pSurface->h) {
+        return;
+    }
+    uint32_t *pClient = (uint32_t *)((Uint8 *)pSurface->pixels + (size_t)b * pSurface->pitch) + b;
+    if (PlatformWindowMovePixels(hwnd, pClient, pSurface->pitch / 4)) pRec->pLent = pClient;
 }
 
 // The window's pixels, which SDL replaces when the window's size changes.
@@ -58,23 +89,29 @@ bool CopyClient(SDL_Surface *pSurface, const WINDOW_STATE *pState, const SDL_Rec
     SDL_Rect all = {0, 0, pSurface->w, pSurface->h};
     if (!SDL_IntersectRect(&onSurface, &all, pOut)) return false;
     const uint32_t *pFrom =
-        pState->pPixels + (size_t)(pOut->y - b) * (size_t)pState->cxClient + (size_t)(pOut->x - b);
+        pState->pPixels + (size_t)(pOut->y - b) * (size_t)pState->cxPitch + (size_t)(pOut->x - b);
     Uint8 *pTo = (Uint8 *)pSurface->pixels + (size_t)pOut->y * (size_t)pSurface->pitch +
                  (size_t)pOut->x * pSurface->format->BytesPerPixel;
     // A plain row copy when the surface has the client's own format.
-    return SDL_ConvertPixels(pOut->w, pOut->h, SDL_PIXELFORMAT_XRGB8888, pFrom,
-                             pState->cxClient * 4, pSurface->format->format, pTo,
-                             pSurface->pitch) == 0;
+    return SDL_ConvertPixels(pOut->w, pOut->h, SDL_PIXELFORMAT_XRGB8888, pFrom, pState->cxPitch * 4,
+                             pSurface->format->format, pTo, pSurface->pitch) == 0;
 }
 
-// The whole window: black border, then the client.
-void Redraw(SDL2_WINDOW *pRec, const WINDOW_STATE *pState) {
+// The whole window: black border, then the client. A surface the client
+// lives on already holds both, unless SDL has replaced it.
+void Redraw(HWND hwnd, SDL2_WINDOW *pRec, const WINDOW_STATE *pState) {
+    if (Lent(pRec, pState) && SDL_UpdateWindowSurface(pRec->pWindow) == 0) {
+        pRec->bStale = false;
+        return;
+    }
+    if (!TakeBack(hwnd, pRec, pState)) return;
     SDL_Surface *pSurface = WindowSurface(pRec);
     if (!pSurface) return;
     SDL_FillRect(pSurface, NULL, SDL_MapRGB(pSurface->format, 0, 0, 0));
     SDL_Rect client = {0, 0, pState->cxClient, pState->cyClient};
     SDL_Rect out;
     if (pState->pPixels) CopyClient(pSurface, pState, client, &out);
+    Lend(hwnd, pRec, pState, pSurface);
     if (SDL_UpdateWindowSurface(pRec->pWindow) == 0) pRec->bStale = false;
 }
 
@@ -99,7 +136,7 @@ void ApplyPlacement(SDL2_WINDOW *pRec, const RECT &rc) {
     pRec->rcApplied = rc;
 }
 
-void ApplyVisibility(SDL2_WINDOW *pRec, const WINDOW_STATE *pState) {
+void ApplyVisibility(HWND hwnd, SDL2_WINDOW *pRec, const WINDOW_STATE *pState) {
     if (pState->bVisible == pRec->bVisible) return;
     pRec->bVisible = pState->bVisible;
     if (!pState->bVisible) {
@@ -107,7 +144,7 @@ void ApplyVisibility(SDL2_WINDOW *pRec, const WINDOW_STATE *pState) {
         return;
     }
     SDL_ShowWindow(pRec->pWindow);
-    Redraw(pRec, pState);
+    Redraw(hwnd, pRec, pState);
 }
 
 }  // namespace
@@ -156,7 +193,7 @@ void BackendWindowChanged(HWND hwnd) {
         SDL_SetWindowAlwaysOnTop(pRec->pWindow, pState->bTopmost ? SDL_TRUE : SDL_FALSE);
         pRec->bTopmost = pState->bTopmost;
     }
-    ApplyVisibility(pRec, pState);
+    ApplyVisibility(hwnd, pRec, pState);
 }
 
 void BackendWindowDestroyed(HWND hwnd) {
@@ -174,18 +211,29 @@ void BackendWindowPresent(HWND hwnd, const RECT *prc) {
     WINDOW_STATE *pState;
     SDL2_WINDOW *pRec = Record(hwnd, &pState);
     if (!pRec || !pState->pPixels || !pRec->bVisible) return;  // showing redraws anyway
-    SDL_Surface *pSurface = WindowSurface(pRec);
-    if (!pSurface) return;
     if (pRec->bStale) {
-        Redraw(pRec, pState);
+        Redraw(hwnd, pRec, pState);
         return;
     }
-    // Only the changed rectangle is copied and sent, clipped to the client.
+    // Only the changed rectangle is sent, clipped to the client.
     SDL_Rect client = {0, 0, pState->cxClient, pState->cyClient};
     SDL_Rect changed = client;
     if (prc) {
         SDL_Rect asked = {prc->left, prc->top, prc->right - prc->left, prc->bottom - prc->top};
         if (!SDL_IntersectRect(&asked, &client, &changed)) return;
+    }
+    if (Lent(pRec, pState)) {
+        const int b = pState->cxBorder;
+        SDL_Rect out = {changed.x + b, changed.y + b, changed.w, changed.h};
+        // It fails once SDL has replaced the surface (resized): then all again.
+        if (SDL_UpdateWindowSurfaceRects(pRec->pWindow, &out, 1) != 0) Redraw(hwnd, pRec, pState);
+        return;
+    }
+    SDL_Surface *pSurface = WindowSurface(pRec);
+    if (!pSurface) return;
+    if (pRec->bStale) {
+        Redraw(hwnd, pRec, pState);
+        return;
     }
     SDL_Rect out;
     if (CopyClient(pSurface, pState, changed, &out))
@@ -197,5 +245,5 @@ void Sdl2WindowRedraw(HWND hwnd) {
     SDL2_WINDOW *pRec = Record(hwnd, &pState);
     if (!pRec) return;
     pRec->bStale = true;
-    if (pRec->bVisible) Redraw(pRec, pState);
+    if (pRec->bVisible) Redraw(hwnd, pRec, pState);
 }
