@@ -31,35 +31,37 @@ std::string Reason(const std::string &sPath, int nError) {
     return "cannot read " + sPath + ": " + std::strerror(nError);
 }
 
+// Reads fd to its end: 0, an errno, or EFBIG past the file cap.
+int ReadAll(int fd, std::vector<uint8_t> *pBytes) {
+    uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        if ((int64_t)(pBytes->size() + (size_t)n) > kPictureMaxFileBytes) return EFBIG;
+        pBytes->insert(pBytes->end(), buf, buf + n);
+    }
+}
+
 // The whole file, up to the cap.
 bool ReadWholeFile(const std::string &sPath, std::vector<uint8_t> *pBytes, std::string *pError) {
     int fd = open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return *pError = Reason(sPath, errno), false;
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
-        return *pError = Reason(sPath, EISDIR), false;
-    }
+    int nError = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
     pBytes->clear();
-    uint8_t buf[65536];
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int nError = errno;
-            close(fd);
-            return *pError = Reason(sPath, nError), false;
-        }
-        if (n == 0) break;
-        if ((int64_t)(pBytes->size() + (size_t)n) > kPictureMaxFileBytes) {
-            close(fd);
-            *pError = "cannot decode " + sPath + ": the file is larger than the cap of " +
-                      std::to_string(kPictureMaxFileBytes) + " bytes";
-            return false;
-        }
-        pBytes->insert(pBytes->end(), buf, buf + n);
+    if (nError == 0 && S_ISREG(st.st_mode) && st.st_size <= kPictureMaxFileBytes) {
+        pBytes->reserve((size_t)st.st_size);
     }
+    if (nError == 0) nError = ReadAll(fd, pBytes);
     close(fd);
+    if (nError == EFBIG) {
+        *pError = "cannot decode " + sPath + ": the file is larger than the cap of " +
+                  std::to_string(kPictureMaxFileBytes) + " bytes";
+        return false;
+    }
+    if (nError != 0) return *pError = Reason(sPath, nError), false;
     return true;
 }
 

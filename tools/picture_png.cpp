@@ -43,7 +43,7 @@ struct PngHeader {
     uint64_t cbRaw;  // bytes of the uncompressed rows, filter bytes included
 };
 
-// Reads the header and sets the transforms to 8-bit BGR.
+// Reads the header: nothing of the declared size is allocated yet.
 bool ReadHeader(png_structp png, png_infop info, PngHeader *pHeader) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_info(png, info);
@@ -52,6 +52,12 @@ bool ReadHeader(png_structp png, png_infop info, PngHeader *pHeader) {
     uint64_t nBitsPerRow =
         (uint64_t)pHeader->w * png_get_channels(png, info) * png_get_bit_depth(png, info);
     pHeader->cbRaw = (uint64_t)pHeader->h * (1 + (nBitsPerRow + 7) / 8);
+    return true;
+}
+
+// Sets the transforms to 8-bit BGR; libpng then allocates its row buffers.
+bool StartRows(png_structp png, png_infop info, png_uint_32 w) {
+    if (setjmp(png_jmpbuf(png))) return false;
     png_set_expand(png);
     png_set_strip_alpha(png);
     png_set_scale_16(png);
@@ -59,7 +65,7 @@ bool ReadHeader(png_structp png, png_infop info, PngHeader *pHeader) {
     png_set_bgr(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != (size_t)pHeader->w * 3) {
+    if (png_get_rowbytes(png, info) != (size_t)w * 3) {
         png_error(png, "unexpected row layout after conversion");
     }
     return true;
@@ -84,6 +90,7 @@ bool Decode(png_structp png, png_infop info, PngSource *pSrc, Picture *pPicture,
                 std::to_string(header.w) + " x " + std::to_string(header.h) + " picture";
         return false;
     }
+    if (!StartRows(png, info, header.w)) return *pWhy = pSrc->szWhy, false;
     pPicture->bgr.assign((size_t)pPicture->nStride * header.h, 0);
     std::vector<png_bytep> rows(header.h);
     for (int y = 0; y < pPicture->nHeight; ++y) rows[(size_t)y] = PictureRow(pPicture, y);
