@@ -36,16 +36,21 @@ void Mix(uint64_t *pHash, const void *p, size_t cb) {
     for (size_t i = 0; i < cb; ++i) *pHash = (*pHash ^ pb[i]) * 1099511628211u;
 }
 
-// What a person or the next tick could see of the surface.
-uint64_t Digest(const RIPPLE &r, bool bLive) {
+// What the next tick or a person could see: the heights, the frame (without
+// its row padding, which nothing writes or reads) and the window.
+uint64_t Digest(const RIPPLE &r, bool bLive, HWND hwnd) {
     uint64_t h = 14695981039346656037u;
     Mix(&h, &r.dwFlags, sizeof r.dwFlags);
     Mix(&h, &r.nAutoMode, sizeof(LONG) * 7);  // mode, rate, size, strength, mover position
+    BYTE client[64 * 64 * 3];
+    if (HeadlessReadClient(hwnd, client, 64 * 3)) Mix(&h, client, sizeof client);
     if (!bLive) return h;
     size_t nCells = (size_t)r.nWidth * (size_t)r.nHeight;
     Mix(&h, r.pCurHeights, nCells * sizeof(LONG));
     Mix(&h, r.pOldHeights, nCells * sizeof(LONG));
-    Mix(&h, r.pDstBits, (size_t)r.nStride * (size_t)r.nHeight);
+    for (LONG y = 0; y < r.nHeight; ++y) {
+        Mix(&h, r.pDstBits + (size_t)y * (size_t)r.nStride, (size_t)r.nWidth * 3);
+    }
     return h;
 }
 
@@ -120,7 +125,7 @@ void RunAll(Run *pRun) {
                                  NULL, NULL, GetModuleHandleA(NULL), NULL);
     for (int nOps = 0; nOps < 256 && FuzzMore(&pRun->in); ++nOps) {
         RunOne(pRun);
-        pRun->digests.push_back(Digest(pRun->r, pRun->bLive));
+        pRun->digests.push_back(Digest(pRun->r, pRun->bLive, pRun->hwnd));
     }
     RippleFree(&pRun->r);
     RippleFree(&pRun->r);  // safe to repeat
