@@ -36,14 +36,12 @@ void Mix(uint64_t *pHash, const void *p, size_t cb) {
     for (size_t i = 0; i < cb; ++i) *pHash = (*pHash ^ pb[i]) * 1099511628211u;
 }
 
-// What the next tick or a person could see: the heights, the frame (without
-// its row padding, which nothing writes or reads) and the window.
-uint64_t Digest(const RIPPLE &r, bool bLive, HWND hwnd) {
+// What the next tick could see: the heights and the frame (without its row
+// padding, which nothing writes or reads).
+uint64_t Digest(const RIPPLE &r, bool bLive) {
     uint64_t h = 14695981039346656037u;
     Mix(&h, &r.dwFlags, sizeof r.dwFlags);
     Mix(&h, &r.nAutoMode, sizeof(LONG) * 7);  // mode, rate, size, strength, mover position
-    BYTE client[64 * 64 * 3];
-    if (HeadlessReadClient(hwnd, client, 64 * 3)) Mix(&h, client, sizeof client);
     if (!bLive) return h;
     size_t nCells = (size_t)r.nWidth * (size_t)r.nHeight;
     Mix(&h, r.pCurHeights, nCells * sizeof(LONG));
@@ -125,8 +123,13 @@ void RunAll(Run *pRun) {
                                  NULL, NULL, GetModuleHandleA(NULL), NULL);
     for (int nOps = 0; nOps < 256 && FuzzMore(&pRun->in); ++nOps) {
         RunOne(pRun);
-        pRun->digests.push_back(Digest(pRun->r, pRun->bLive, pRun->hwnd));
+        pRun->digests.push_back(Digest(pRun->r, pRun->bLive));
     }
+    // What the presents left in the window, as a person would see it.
+    BYTE client[64 * 64 * 3];
+    uint64_t h = 0;
+    if (HeadlessReadClient(pRun->hwnd, client, 64 * 3)) Mix(&h, client, sizeof client);
+    pRun->digests.push_back(h);
     RippleFree(&pRun->r);
     RippleFree(&pRun->r);  // safe to repeat
     DestroyWindow(pRun->hwnd);
