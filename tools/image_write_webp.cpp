@@ -11,6 +11,7 @@
 // the bytes do not depend on the number of threads.
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -24,6 +25,7 @@
 struct WebpJob {
     FrameRect rc = {0, 0, 0, 0};
     int nStartMs = 0;
+    int nQuality = -1;            // lossy quality, or -1 for lossless
     std::vector<uint8_t> rgba;    // the rectangle to encode
     std::vector<uint8_t> chunks;  // what its ANMF chunk carries, once encoded
     bool bEncoded = false;
@@ -52,6 +54,13 @@ const float kLosslessEffort = 50;
 // PSNR: no spatial noise shaping, and the sharp RGB to YUV conversion
 // (which needs the picture in RGB, not converted on import).
 const int kLossyMethod = 4;
+// The first frame is the still picture that every later frame blends over:
+// wherever the water stays still it is what the whole animation shows, so
+// it is coded this much above the frames that follow (at most 100). It
+// costs a few per cent of the file and lifts the animation's PSNR by 2 to 6
+// dB on photos; coding it losslessly instead made the file 0.55 of the
+// lossless animation on large pictures.
+const int kFirstFrameQualityBoost = 20;
 // Most frames in flight: each costs its rectangle and the encoder's memory
 // (some 12 MB a thread at 1000 x 900); more than four gained little.
 const unsigned kMostBatch = 4;
@@ -158,8 +167,16 @@ bool TakeFrameChunks(const WebPMemoryWriter &out, WebpJob *pJob) {
     return true;
 }
 
+// The quality of a frame: lossless stays lossless; the first frame gets
+// the boost.
+int FrameQuality(const WebpWriter *p) {
+    if (p->nQuality < 0 || !p->previous.empty()) return p->nQuality;
+    return std::min(100, p->nQuality + kFirstFrameQualityBoost);
+}
+
 // Encodes one job; safe to run beside other jobs on other threads.
-void Encode(int nQuality, WebpJob *pJob) {
+void Encode(WebpJob *pJob) {
+    const int nQuality = pJob->nQuality;
     WebPConfig config;
     WebPPicture picture;
     WebPMemoryWriter out;
@@ -210,9 +227,9 @@ bool WritePending(WebpWriter *p, int nEndMs, std::string *pError) {
 bool FlushBatch(WebpWriter *p, std::string *pError) {
     std::vector<std::thread> threads;
     for (size_t i = 1; i < p->batch.size(); ++i) {
-        threads.emplace_back(Encode, p->nQuality, &p->batch[i]);
+        threads.emplace_back(Encode, &p->batch[i]);
     }
-    if (!p->batch.empty()) Encode(p->nQuality, &p->batch[0]);
+    if (!p->batch.empty()) Encode(&p->batch[0]);
     for (std::thread &thread : threads) thread.join();
     for (WebpJob &job : p->batch) {
         if (!job.bEncoded) {
@@ -264,6 +281,7 @@ bool WebpAddFrame(WebpWriter *p, const RgbImage &image, int nStartMs, std::strin
     WebpJob *pJob = &p->batch.back();
     pJob->rc = FrameArea(p, image.pRgb);
     pJob->nStartMs = nStartMs;
+    pJob->nQuality = FrameQuality(p);
     FillRgba(p, image.pRgb, pJob);
     p->previous.assign(image.pRgb, image.pRgb + (size_t)p->nWidth * (size_t)p->nHeight * 3);
     return p->batch.size() < p->nBatch || FlushBatch(p, pError);

@@ -4,6 +4,7 @@
 #include <webp/demux.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,8 +64,8 @@ void WriteAnimation(FILE *pFile, int nQuality, unsigned nThreads, std::vector<lo
 // every third; so memory holds a batch of frames at most. The thread count
 // never changes the bytes.
 TEST(WebpWriter, StreamsFramesAndEndsInAValidFile) {
-    std::string sOneThread;
-    for (auto [nQuality, nThreads] : {std::pair<int, unsigned>{-1, 1}, {80, 1}, {-1, 3}}) {
+    std::map<int, std::string> oneThread;  // by quality
+    for (auto [nQuality, nThreads] : {std::pair<int, unsigned>{-1, 1}, {80, 1}, {-1, 3}, {80, 3}}) {
         SCOPED_TRACE(std::to_string(nQuality) + " " + std::to_string(nThreads));
         FILE *pFile = std::tmpfile();
         ASSERT_NE(pFile, nullptr);
@@ -75,10 +76,8 @@ TEST(WebpWriter, StreamsFramesAndEndsInAValidFile) {
         }
         std::string sBytes = Contents(pFile);
         std::fclose(pFile);
-        if (nQuality < 0 && nThreads == 1) sOneThread = sBytes;
-        if (nQuality < 0) {
-            EXPECT_EQ(sBytes, sOneThread);
-        }
+        if (nThreads == 1) oneThread[nQuality] = sBytes;
+        EXPECT_EQ(sBytes, oneThread[nQuality]);
         ASSERT_GT(sBytes.size(), 12u);
         uint32_t nRiff = (uint8_t)sBytes[4] | (uint8_t)sBytes[5] << 8 | (uint8_t)sBytes[6] << 16 |
                          (uint32_t)(uint8_t)sBytes[7] << 24;

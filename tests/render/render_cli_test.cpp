@@ -257,19 +257,29 @@ TEST_F(RenderCli, GifOfFewColoursIsExact) {
 
 // Lossy WebP: smaller than the lossless one, and near the frames (this
 // small noisy picture is hard for it: its last frame is at about 30 dB).
+// The still first frame, which shows wherever the water stays still, is
+// coded above the quality asked for.
 TEST_F(RenderCli, LossyWebpIsSmallAndClose) {
     WritePpm(Path("picture.ppm"), SmoothPicture(96, 64));
+    TestImage still = Frame(0, {}, "still.png");
     TestImage last = Frame(12, {"--click", "0:48,32"}, "last.png");
-    for (const char *pszName : {"lossless.webp", "lossy.webp"}) {
+    auto render = [&](const char *pszTicks, const char *pszQuality, const char *pszName) {
         std::vector<std::string> args = {"--picture", Path("picture.ppm"), "--ticks",
-                                         "12",        "--click",           "0:48,32",
+                                         pszTicks,    "--click",           "0:48,32",
                                          "--out",     Path(pszName)};
-        if (pszName[1] == 'o' && pszName[4] == 'y') args.insert(args.end(), {"--quality", "80"});
+        if (pszQuality != nullptr) args.insert(args.end(), {"--quality", pszQuality});
         RunOk(args);
-    }
+        return ReadLastWebpFrame(Path(pszName));
+    };
+    render("12", nullptr, "lossless.webp");
+    EXPECT_GT(Psnr(render("12", "80", "lossy.webp"), last), 27.0);
     EXPECT_LT(ReadFileBytes(Path("lossy.webp")).size(),
               ReadFileBytes(Path("lossless.webp")).size());
-    EXPECT_GT(Psnr(ReadLastWebpFrame(Path("lossy.webp")), last), 27.0);
+    // About 44 dB at 80 (39.7 if coded at 80 itself), and higher Q is better.
+    double dbStillAt60 = Psnr(render("0", "60", "still60.webp"), still);
+    double dbStillAt80 = Psnr(render("0", "80", "still80.webp"), still);
+    EXPECT_GT(dbStillAt80, 42.0);
+    EXPECT_GT(dbStillAt80, dbStillAt60);
 }
 
 // A rerun into the same directory with fewer ticks: the directory holds
