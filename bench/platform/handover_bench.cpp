@@ -86,15 +86,30 @@ void BM_SetDIBits(benchmark::State &state) {
     SetPixels(state, s);
 }
 
-void BM_SetDIBitsPlainRows(benchmark::State &state) {
+// The frame's rows through one 24-bit converter, without SetDIBits around it.
+void ConvertRows(benchmark::State &state, ROW_FROM_DIB24 pfn) {
     Handover s((int)state.range(0), (int)state.range(1), kAll);
     for (auto _ : state) {
         const BYTE *pRow = s.NextFrame();
         for (int y = 0; y < s.h; ++y, pRow += s.nStride)
-            RowFromDib24Plain(pRow, &s.plainBitmap[(size_t)y * (size_t)s.w], s.w);
+            pfn(pRow, &s.plainBitmap[(size_t)y * (size_t)s.w], s.w);
         benchmark::DoNotOptimize(s.plainBitmap.data());
     }
     SetPixels(state, s);
+}
+
+void BM_SetDIBitsPlainRows(benchmark::State &state) { ConvertRows(state, RowFromDib24Plain); }
+
+// One converter the processor can run (third argument: its place in
+// PixelRows24Paths, fastest first).
+void BM_SetDIBitsRowsByPath(benchmark::State &state) {
+    ROW_FROM_DIB24 paths[8];
+    int nPaths = PixelRows24Paths(paths, 8);
+    if (state.range(2) >= nPaths) {
+        state.SkipWithError("this processor has no such converter");
+        return;
+    }
+    ConvertRows(state, paths[state.range(2)]);
 }
 
 void BM_BitBlt(benchmark::State &state) {
@@ -164,6 +179,9 @@ void BM_HandoverPlainRows(benchmark::State &state) {
 }
 
 void Sizes(benchmark::internal::Benchmark *b) { b->Args({320, 224})->Args({1920, 1080}); }
+void SizesAndPaths(benchmark::internal::Benchmark *b) {
+    for (int i = 0; i < 3; ++i) b->Args({320, 224, i})->Args({1920, 1080, i});
+}
 void SizesAndChanges(benchmark::internal::Benchmark *b) {
     for (int change : {kAll, kPatch, kNone}) {
         b->Args({320, 224, change})->Args({1920, 1080, change});
@@ -172,6 +190,7 @@ void SizesAndChanges(benchmark::internal::Benchmark *b) {
 
 BENCHMARK(BM_SetDIBits)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetDIBitsPlainRows)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetDIBitsRowsByPath)->Apply(SizesAndPaths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BitBlt)->Apply(SizesAndChanges)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BitBltPlainRows)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Handover)->Apply(SizesAndChanges)->Unit(benchmark::kMicrosecond);

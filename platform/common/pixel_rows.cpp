@@ -56,6 +56,7 @@ void RowFromDib24Plain(const BYTE *pSrc, uint32_t *pDst, int cx) {
 
 int PixelRows24Paths(ROW_FROM_DIB24 *pPaths, int cMax) {
     int n = 0;
+    if (n < cMax && RowFromDib24Avx2Supported()) pPaths[n++] = RowFromDib24Avx2;
     if (n < cMax && RowFromDib24Ssse3Supported()) pPaths[n++] = RowFromDib24Ssse3;
     if (n < cMax) pPaths[n++] = RowFromDib24Plain;
     return n;

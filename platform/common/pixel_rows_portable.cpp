@@ -1,6 +1,12 @@
-// Targets without x86 instruction sets: the SSSE3 converter reports itself
-// unsupported, so the plain rows are always chosen.
+// Targets without x86 instruction sets: the AVX2 and SSSE3 converters report
+// themselves unsupported, so the plain rows are always chosen.
 #include "pixel_rows_simd.h"
+
+bool RowFromDib24Avx2Supported(void) { return false; }
+
+void RowFromDib24Avx2(const BYTE *pSrc, uint32_t *pDst, int cx) {
+    RowFromDib24Plain(pSrc, pDst, cx);
+}
 
 bool RowFromDib24Ssse3Supported(void) { return false; }
 

@@ -6,6 +6,10 @@
 
 #include "pixel_rows.h"
 
+// AVX2: eight pixels per dword permute and byte shuffle.
+bool RowFromDib24Avx2Supported(void);
+void RowFromDib24Avx2(const BYTE *pSrc, uint32_t *pDst, int cx);
+
 // SSSE3: four pixels per byte shuffle.
 bool RowFromDib24Ssse3Supported(void);
 void RowFromDib24Ssse3(const BYTE *pSrc, uint32_t *pDst, int cx);
