@@ -44,10 +44,14 @@ sanitizer_suite clang-asan clang++ clang -DPELLUNA_FUZZ=ON
 
 # One closing line over every run.
 summary() { sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$1" | tail -1; }
-failed=0 total=0
+# CTest counts a skipped test (the soak run, unless asked for) as not failed;
+# it is reported apart.
+skipped_in() { grep -c '^[[:space:]]*[0-9]* - .* (Skipped)$' "$1" || true; }
+failed=0 total=0 skipped=0
 for log in build/release-ctest.log build/asan-ctest.log build/clang-asan-ctest.log; do
   read -r f t <<<"$(summary "$log" || true)"
   failed=$((failed + ${f:-1})); total=$((total + ${t:-1}))
+  skipped=$((skipped + $(skipped_in "$log")))
 done
-echo "$((total - failed)) passed, $failed failed"
+echo "$((total - failed - skipped)) passed, $failed failed, $skipped skipped"
 [[ $status -eq 0 && $failed -eq 0 ]]
