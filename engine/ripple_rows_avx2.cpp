@@ -75,15 +75,6 @@ inline __m256i Inside(__m256i v, __m256i lim) {
     return _mm256_cmpeq_epi32(_mm256_max_epu32(v, lim), lim);
 }
 
-// A gather is slow on some processors; eight plain loads through memory keep
-// more loads in flight. Lanes outside read pixel 0 and keep the old colour.
-inline __m256i Sample(const DWORD *still, __m256i ok, __m256i ix, __m256i old) {
-    alignas(32) uint32_t at[8], px[8];
-    _mm256_store_si256((__m256i *)at, _mm256_and_si256(ok, ix));
-    for (int i = 0; i < 8; ++i) px[i] = still[at[i]];
-    return _mm256_blendv_epi8(old, _mm256_load_si256((const __m256i *)px), ok);
-}
-
 void RenderRow(const RIPPLE_ROWS *p, LONG y) {
     const LONG w = p->nWidth, h = p->nHeight;
     const LONG *c = p->pShown + (size_t)y * (size_t)w;
@@ -112,7 +103,7 @@ void RenderRow(const RIPPLE_ROWS *p, LONG y) {
             uint32_t i0 = (uint32_t)_mm_cvtsi128_si32(_mm256_castsi256_si128(base));
             px = _mm256_loadu_si256((const __m256i *)(still + i0));
         } else {
-            px = Sample(still, ok, ix, LoadPixels(q));
+            px = _mm256_mask_i32gather_epi32(LoadPixels(q), (const int *)still, ix, ok, 4);
         }
         StorePixels(q, px);
     }

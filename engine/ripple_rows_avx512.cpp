@@ -60,15 +60,6 @@ inline __m512i Pack(__m512i v) {
     return _mm512_maskz_permutexvar_epi32(0x0FFF, join, _mm512_shuffle_epi8(v, pack));
 }
 
-// A gather of sixteen is slow on some processors; sixteen plain loads through
-// memory keep more loads in flight. Lanes outside read pixel 0 (never shown).
-inline __m512i Sample(const DWORD *still, __mmask16 ok, __m512i ix) {
-    alignas(64) uint32_t at[16], px[16];
-    _mm512_store_si512((void *)at, _mm512_maskz_mov_epi32(ok, ix));
-    for (int i = 0; i < 16; ++i) px[i] = still[at[i]];
-    return _mm512_load_si512((const void *)px);
-}
-
 void RenderRow(const RIPPLE_ROWS *p, LONG y) {
     const LONG w = p->nWidth, h = p->nHeight;
     const LONG *c = p->pShown + (size_t)y * (size_t)w;
@@ -97,7 +88,7 @@ void RenderRow(const RIPPLE_ROWS *p, LONG y) {
             uint32_t i0 = (uint32_t)_mm_cvtsi128_si32(_mm512_castsi512_si128(base));
             px = _mm512_loadu_si512((const void *)(still + i0));
         } else {
-            px = Sample(still, ok, ix);
+            px = _mm512_mask_i32gather_epi32(zero, ok, ix, still, 4);
         }
         // Three mask bits per pixel whose sample lies inside.
         __mmask64 bytes = _mm512_movepi8_mask(Pack(_mm512_maskz_mov_epi32(ok, ones)));
