@@ -260,6 +260,20 @@ TestImage StillWaterFrame(const TestImage &picture) {
     return frame;
 }
 
+namespace {
+
+// argv for posix_spawn: the program, then args; points into *pExe and *pArgs,
+// which must outlive it.
+std::vector<char *> ToolArgv(std::string *pExe, std::vector<std::string> *pArgs) {
+    std::vector<char *> argv;
+    argv.push_back(&(*pExe)[0]);
+    for (std::string &s : *pArgs) argv.push_back(&s[0]);
+    argv.push_back(nullptr);
+    return argv;
+}
+
+}  // namespace
+
 ToolRun RunTool(const std::vector<std::string> &args) {
     ToolRun run;
     std::string sDir = MakeScratchDir();
@@ -268,12 +282,9 @@ ToolRun RunTool(const std::vector<std::string> &args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, sOutFile.c_str(), O_WRONLY | O_CREAT, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, sErrFile.c_str(), O_WRONLY | O_CREAT, 0644);
-    std::vector<char *> argv;
     std::string sExe = PELLUNA_RENDER_EXE;
-    argv.push_back(&sExe[0]);
     std::vector<std::string> copies = args;
-    for (std::string &s : copies) argv.push_back(&s[0]);
-    argv.push_back(nullptr);
+    std::vector<char *> argv = ToolArgv(&sExe, &copies);
     pid_t pid;
     if (posix_spawn(&pid, sExe.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
         int nStatus = 0;
@@ -302,12 +313,9 @@ pid_t StartTool(const std::vector<std::string> &args) {
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    std::vector<char *> argv;
     std::string sExe = PELLUNA_RENDER_EXE;
-    argv.push_back(&sExe[0]);
     std::vector<std::string> copies = args;
-    for (std::string &s : copies) argv.push_back(&s[0]);
-    argv.push_back(nullptr);
+    std::vector<char *> argv = ToolArgv(&sExe, &copies);
     pid_t pid = -1;
     if (posix_spawn(&pid, sExe.c_str(), &actions, &attr, argv.data(), environ) != 0) pid = -1;
     posix_spawnattr_destroy(&attr);
