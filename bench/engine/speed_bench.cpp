@@ -11,6 +11,7 @@
 
 #include "band_pool.h"
 #include "headless.h"
+#include "headless_surface.h"
 #include "plain_ripple.h"
 #include "ripple.h"
 #include "ripple_pass.h"
@@ -60,13 +61,7 @@ struct Surface {
     uint32_t seed = 12345;
     Surface(int w, int h, Water waterKind, bool bWide) : plain(w, h, bWide), water(waterKind) {
         HeadlessReset(8192, 8192);
-        WNDCLASSEXA wc = {};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.lpszClassName = "PellunaSpeed";
-        RegisterClassExA(&wc);
-        hwnd = CreateWindowExA(0, "PellunaSpeed", "", WS_POPUPWINDOW | WS_VISIBLE, 0, 0, w + 2,
-                               h + 2, NULL, NULL, NULL, NULL);
+        hwnd = MakeTestWindow(w, h);
         for (size_t i = 0; i < plain.src.size(); ++i) plain.src[i] = (BYTE)(i * 31 + i / 977);
         plain.dst = plain.src;
         HBITMAP hbm = HeadlessMakeBitmap(w, h, plain.src.data(), plain.stride);
