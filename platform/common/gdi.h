@@ -31,7 +31,7 @@ void SurfaceFill(const SURFACE *pSurf, const RECT *prc, uint32_t color);
 // Tells the back end that *prc of a window surface changed.
 void SurfacePresent(const SURFACE *pSurf, const RECT *prc);
 
-// cx * cy pixels of colour from malloc, or NULL (size 0 gives NULL too).
+// cx * cy pixels of colour (BlockAlloc, BlockFree), or NULL (size 0 gives NULL too).
 uint32_t *AllocPixels(int cx, int cy, uint32_t color);
 
 // A new black cx x cy screen-format bitmap, or NULL for a bad size.

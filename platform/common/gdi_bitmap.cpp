@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "block_memory.h"
 #include "gdi.h"
 #include "platform_state.h"
 
@@ -20,11 +21,9 @@ uint32_t *AllocPixels(int cx, int cy, uint32_t color) {
     if (cx <= 0 || cy <= 0 || cx > PLATFORM_MAX_SIDE || cy > PLATFORM_MAX_SIDE) return NULL;
     size_t n = (size_t)cx * (size_t)cy;
     if (n > kMaxPixelBytes / sizeof(uint32_t)) return NULL;
-    uint32_t *p = (uint32_t *)malloc(n * sizeof(uint32_t));
+    uint32_t *p = (uint32_t *)BlockAlloc(n * sizeof(uint32_t), color == 0);
     if (p == NULL) return NULL;
-    if (color == 0) {
-        memset(p, 0, n * sizeof(uint32_t));
-    } else {
+    if (color != 0) {
         for (size_t i = 0; i < n; ++i) p[i] = color;
     }
     return p;
@@ -60,7 +59,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ ho) {
     if (it == bitmaps.end()) return FALSE;
     BITMAP_REC *pbm = it->second;
     if (pbm->hdcSelected != NULL) return FALSE;  // still some DC's drawing target
-    free(pbm->pPixels);
+    BlockFree(pbm->pPixels);
     delete pbm;
     bitmaps.erase(it);
     return TRUE;

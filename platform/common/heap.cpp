@@ -1,8 +1,6 @@
-// The process heap: malloc'd blocks, tracked so that frees are checked and
-// leaks can be counted.
-#include <stdlib.h>
-#include <string.h>
-
+// The process heap: blocks from block_memory.h, tracked so that frees are
+// checked and leaks can be counted.
+#include "block_memory.h"
 #include "platform_state.h"
 
 namespace {
@@ -19,8 +17,8 @@ LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
     PLATFORM_STATE &s = Platform();
     if (!IsProcessHeap(hHeap) || dwBytes > kMaxBlock) return NULL;
     if (FailureDue(&s.nFailHeapAlloc)) return NULL;
-    size_t cb = dwBytes != 0 ? dwBytes : 1;  // a zero-byte block is still a distinct block
-    void *p = (dwFlags & HEAP_ZERO_MEMORY) ? calloc(1, cb) : malloc(cb);
+    // A zero-byte block is still a distinct block (BlockAlloc gives it a byte).
+    void *p = BlockAlloc(dwBytes, (dwFlags & HEAP_ZERO_MEMORY) != 0);
     if (p != NULL) s.heapBlocks.insert(p);
     return p;
 }
@@ -29,6 +27,6 @@ BOOL WINAPI HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem) {
     (void)dwFlags;
     auto &blocks = Platform().heapBlocks;
     if (!IsProcessHeap(hHeap) || lpMem == NULL || blocks.erase(lpMem) == 0) return FALSE;
-    free(lpMem);
+    BlockFree(lpMem);
     return TRUE;
 }

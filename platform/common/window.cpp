@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include "backend.h"
+#include "block_memory.h"
 #include "gdi.h"
 #include "window_ops.h"
 
@@ -86,7 +87,7 @@ void RemoveWindow(HWND hwnd) {
     DropWindowMessages(hwnd);
     BackendWindowDestroyed(hwnd);
     Platform().windows.erase(ValueOfHandle(hwnd));
-    if (!pw->bLent) free(pw->st.pPixels);
+    if (!pw->bLent) BlockFree(pw->st.pPixels);
     delete pw;
 }
 

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "block_memory.h"
 #include "gdi.h"
 #include "window_ops.h"
 
@@ -33,7 +34,7 @@ BOOL PlatformWindowMovePixels(HWND hwnd, uint32_t *pStore, int cxPitch) {
         return FALSE;
     }
     CopyClientRows(pStore, cxPitch, st);
-    if (!pw->bLent) free(st.pPixels);
+    if (!pw->bLent) BlockFree(st.pPixels);
     pw->bLent = !bOwn;
     st.pPixels = pStore;
     st.cxPitch = cxPitch;

@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include "backend.h"
+#include "block_memory.h"
 #include "gdi.h"
 #include "window_ops.h"
 
@@ -24,7 +25,7 @@ bool Resize(WINDOW_REC *pw, int cx, int cy) {
         pPixels = AllocPixels(cxClient, cyClient, BackgroundColor(pw));
         if (pPixels == NULL) return false;
     }
-    if (!pw->bLent) free(st.pPixels);
+    if (!pw->bLent) BlockFree(st.pPixels);
     pw->bLent = false;
     st.pPixels = pPixels;
     st.cxPitch = cxClient;
