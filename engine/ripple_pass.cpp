@@ -1,8 +1,9 @@
 // One tick's step and render in a single pass over the rows, optionally in
 // row bands that run at once. The step reads only the current map and writes
 // each cell of the other once, so bands never disturb each other; a band
-// renders the rows whose three map rows it made itself, and the rows at the
-// seams are rendered once every band is done.
+// renders the rows whose three map rows it made itself. The two rows at a
+// seam need both neighbours' new rows: whichever of the two bands finishes
+// last renders them, so no thread waits and no row is left for the end.
 #include <stdint.h>
 
 #include "ripple_pass.h"
@@ -11,12 +12,16 @@ namespace {
 
 // Fewer rows than this per band cost more in hand-offs than they gain.
 const LONG kMinBandRows = 16;
+// More bands than this gain nothing and would need more seam counters.
+const LONG kMaxBands = 256;
 
 struct PASS {
     const RIPPLE_KERNELS *pKernels;
     RIPPLE_ROWS rows;  // the render reads the new heights
     BOOL bWide;
     LONG nBands;
+    // aSeams[i]: how many of the two bands beside the seam above band i are done.
+    LONG volatile aSeams[kMaxBands];
 };
 
 LONG BandStart(const PASS *p, LONG iBand) {
@@ -29,19 +34,32 @@ void RenderRow(const PASS *p, LONG y) {
     if (IsFrameRow(p, y)) p->pKernels->pfnRender(&p->rows, y, y + 1);
 }
 
+// The band that finishes second renders the seam's rows; the counter's full
+// barrier makes the other band's new rows visible to it.
+void FinishSeam(PASS *p, LONG iSeam) {
+    if (iSeam <= 0 || iSeam >= p->nBands) return;
+    if (InterlockedIncrement(&p->aSeams[iSeam]) != 2) return;
+    LONG y = BandStart(p, iSeam);
+    RenderRow(p, y - 1);
+    RenderRow(p, y);
+}
+
 void StepRenderBand(void *pArg, LONG iBand) {
-    const PASS *p = static_cast<const PASS *>(pArg);
+    PASS *p = static_cast<PASS *>(pArg);
     LONG y0 = BandStart(p, iBand), y1 = BandStart(p, iBand + 1);
     for (LONG y = y0; y < y1; ++y) {
         RippleStepRows(p->pKernels, &p->rows, p->bWide, y, y + 1);
         // Row y - 1 now has new rows on both sides.
         if (y - 1 > y0) RenderRow(p, y - 1);
     }
+    FinishSeam(p, iBand);
+    FinishSeam(p, iBand + 1);
 }
 
 LONG BandCount(const RIPPLE *pRipple) {
     if (!pRipple->pfnRunBands || pRipple->nBands <= 1) return 1;
     LONG nMax = pRipple->nHeight / kMinBandRows;
+    if (nMax > kMaxBands) nMax = kMaxBands;
     LONG n = pRipple->nBands < nMax ? pRipple->nBands : nMax;
     return n < 1 ? 1 : n;
 }
@@ -58,17 +76,17 @@ void RippleStepRender(RIPPLE *pRipple) {
         return;
     }
     pRipple->dwFlags |= RF_RENDERED;
-    PASS pass = {RippleKernels(), RippleRowsOf(pRipple), (pRipple->dwFlags & RF_WIDE) != 0,
-                 BandCount(pRipple)};
+    PASS pass;
+    pass.pKernels = RippleKernels();
+    pass.rows = RippleRowsOf(pRipple);
     pass.rows.pShown = pass.rows.pNew;
+    pass.bWide = (pRipple->dwFlags & RF_WIDE) != 0;
+    pass.nBands = BandCount(pRipple);
+    for (LONG i = 0; i < pass.nBands; ++i) pass.aSeams[i] = 0;
     if (pass.nBands == 1) {
         StepRenderBand(&pass, 0);
     } else {
         pRipple->pfnRunBands(pRipple->pRunBandsContext, pass.nBands, StepRenderBand, &pass);
-        for (LONG i = 0; i < pass.nBands; ++i) {
-            RenderRow(&pass, BandStart(&pass, i));
-            RenderRow(&pass, BandStart(&pass, i + 1) - 1);
-        }
     }
     LONG *pNew = pRipple->pOldHeights;
     pRipple->pOldHeights = pRipple->pCurHeights;

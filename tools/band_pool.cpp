@@ -1,10 +1,16 @@
 #include "band_pool.h"
 
+#include <chrono>
+
 namespace {
 
 // More bands than threads, taken in turn: a thread the system delays holds
 // up less of the tick.
 const LONG kBandsPerThread = 4;
+
+// How long the caller polls for the last bands before it sleeps: waking a
+// sleeping thread can take longer than the last band has left to run.
+const std::chrono::microseconds kPollFinish(500);
 
 }  // namespace
 
@@ -78,6 +84,9 @@ void BandPool::Run(void *pContext, LONG nBands, RIPPLE_BAND_FN pfnBand, void *pA
     pPool->m_start.notify_all();
     pPool->Drain(job);
     // Wait for the bands other threads took; none are left to take.
+    auto tGiveUp = std::chrono::steady_clock::now() + kPollFinish;
+    while (pPool->m_nDone.load() != nBands && std::chrono::steady_clock::now() < tGiveUp)
+        std::this_thread::yield();
     std::unique_lock<std::mutex> lock(pPool->m_mutex);
     pPool->m_done.wait(lock, [&] { return pPool->m_nDone.load() == nBands; });
 }

@@ -75,10 +75,13 @@ struct Surface {
         RippleFree(&r);
         DestroyWindow(hwnd);
     }
-    void Tick() {
+    void Drops() {
         TickDrops(water, r.nWidth, r.nHeight, &seed, [&](int x, int y, int size, int strength) {
             RippleDrop(&r, x, y, size, strength);
         });
+    }
+    void Tick() {
+        Drops();
         RippleStepRender(&r);
     }
     void PlainTick() {
@@ -128,8 +131,10 @@ void BM_Set(benchmark::State &state) {
     Report(state, w, h);
 }
 
-// Storm water in row bands on n threads; with handover 0 the frame bitmap is
-// detached, so the serial hand-over drops out and the pass alone is timed.
+// Storm water in row bands on n threads: the step and render alone. The drops
+// run between the timed passes (on one thread, they would only dilute the
+// ratio); with handover 0 the frame bitmap is detached, so the serial
+// hand-over drops out too.
 void BM_Threads(benchmark::State &state) {
     int w = (int)state.range(0), h = (int)state.range(1);
     Surface s(w, h, kStorm, false);
@@ -137,7 +142,12 @@ void BM_Threads(benchmark::State &state) {
     pool.Attach(&s.r);
     HBITMAP hbmFrame = s.r.hbmFrame;
     if (state.range(3) == 0) s.r.hbmFrame = NULL;
-    for (auto _ : state) s.Tick();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.Drops();
+        state.ResumeTiming();
+        RippleStepRender(&s.r);
+    }
     s.r.hbmFrame = hbmFrame;
     s.r.pfnRunBands = NULL;
     Report(state, w, h);

@@ -301,6 +301,8 @@ LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes);
 BOOL WINAPI HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
 DWORD WINAPI GetTickCount(void);
+// Adds one and returns the new value, as one atomic step with a full barrier.
+LONG WINAPI InterlockedIncrement(LONG volatile *lpAddend);
 
 // The program's entry, called by the stand-in's start-up code.
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd);

@@ -1,0 +1,6 @@
+// Atomic counters shared by threads.
+#include "win32.h"
+
+LONG WINAPI InterlockedIncrement(LONG volatile *lpAddend) {
+    return __atomic_add_fetch(lpAddend, 1, __ATOMIC_SEQ_CST);
+}
