@@ -5,15 +5,19 @@
 // stays awake, its caches warm), spinning over a large buffer (awake, caches
 // cold) and sleeping after that buffer (both). Prints, per way, the median
 // and the 10th and 90th percentile of the tick's processor time (this
-// thread's clock) and wall time, in microseconds.
+// thread's clock) and wall time, in microseconds. As in the SDL2 window,
+// the client pixels live in memory of small pages (there: the X server's
+// shared image), rows 322 pixels apart.
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <time.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "ripple.h"
+#include "window_state.h"
 
 namespace {
 
@@ -94,6 +98,13 @@ int main(int argc, char **argv) {
     KillTimer(g_hwnd, (UINT_PTR)&g_Ripple);
     SetWindowPos(g_hwnd, HWND_TOPMOST, 0, 0, g_Ripple.nWidth + 2, g_Ripple.nHeight + 2,
                  SWP_SHOWWINDOW);
+    // The window's image: the client inside a one-pixel border, small pages.
+    const int cxPitch = g_Ripple.nWidth + 2;
+    size_t cbImage = (size_t)cxPitch * (size_t)(g_Ripple.nHeight + 2) * 4;
+    void *pImage = mmap(NULL, cbImage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pImage == MAP_FAILED) return 1;
+    madvise(pImage, cbImage, MADV_NOHUGEPAGE);
+    if (!PlatformWindowMovePixels(g_hwnd, (uint32_t *)pImage + cxPitch + 1, cxPitch)) return 1;
     RippleSetAuto(&g_Ripple, AUTO_RAIN, 4, 6, 500);
     for (int i = 0; i < 1000; ++i) Tick();  // rain's steady state
     std::vector<double> cpu[kWays_], wall[kWays_];
@@ -115,6 +126,8 @@ int main(int argc, char **argv) {
                Pct(wall[w], 90));
     }
     RippleFree(&g_Ripple);
+    PlatformWindowMovePixels(g_hwnd, NULL, 0);
     DestroyWindow(g_hwnd);
+    munmap(pImage, cbImage);
     return 0;
 }

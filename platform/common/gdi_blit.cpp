@@ -40,6 +40,16 @@ void CopyRows(const SURFACE *pDst, const SURFACE *pSrc, const RECT *prc, int dx,
     }
 }
 
+// Rows of a window fetched ahead of the compare: between two frames the
+// caches forget the window's pixels, and on a screen image of small pages the
+// processor's own prefetching stops at every page.
+const int kRowsAhead = 4;
+
+void FetchRowAhead(const uint32_t *p, int cx) {
+    const char *pc = reinterpret_cast<const char *>(p);
+    for (size_t i = 0; i < (size_t)cx * sizeof(uint32_t); i += 64) __builtin_prefetch(pc + i, 1);
+}
+
 // Copies between two surfaces and narrows *prc to the bounds of the pixels
 // that changed; false when none did.
 bool CopyChangedRows(const SURFACE *pDst, const SURFACE *pSrc, RECT *prc, int dx, int dy) {
@@ -47,6 +57,7 @@ bool CopyChangedRows(const SURFACE *pDst, const SURFACE *pSrc, RECT *prc, int dx
     int cx = prc->right - prc->left;
     for (int y = prc->top; y < prc->bottom; ++y) {
         uint32_t *pTo = pDst->pPixels + (size_t)y * (size_t)pDst->cxPitch + prc->left;
+        if (y + kRowsAhead < prc->bottom) FetchRowAhead(pTo + kRowsAhead * pDst->cxPitch, cx);
         int left, right;
         if (!CopyChangedRow(SourceRow(pSrc, prc, y, dx, dy), pTo, cx, &left, &right)) continue;
         if (prc->left + left < rcChanged.left) rcChanged.left = prc->left + left;

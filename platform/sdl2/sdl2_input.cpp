@@ -1,7 +1,12 @@
-// BackendWait: sleeps in SDL_WaitEventTimeout until input or the next timer
-// due time, and turns SDL events into posted window messages.
+// BackendWait: sleeps until input or the next timer due time, and turns SDL
+// events into posted window messages. On X11 with the back end's own images
+// it sleeps in poll on the X connection itself; elsewhere in
+// SDL_WaitEventTimeout.
+#include <poll.h>
+
 #include "backend.h"
 #include "sdl2_internal.h"
+#include "sdl2_x11.h"
 #include "window_state.h"
 
 namespace {
@@ -94,6 +99,44 @@ bool TranslateQueued(void) {
     return bPosted;
 }
 
+// While the server may still be reading an image, the X connection is not
+// watched for up to this long: its completion event would otherwise wake
+// the sleep a moment after every frame. Input that comes meanwhile is read
+// when the sleep ends; before a due timer, so a click still changes the
+// very frame it would have changed.
+const Sint32 kQuietMs = 40;
+
+// Pumps X, returning true when that posted something.
+bool Pump(void) {
+    SDL_PumpEvents();
+    return TranslateQueued();
+}
+
+// The wait on X11 with the back end's own images: one poll per sleep, and
+// a pump only when the connection has something or the sleep ends. Every
+// return leaves the server done with the images (Sdl2X11Settle), so that
+// the messages dispatched next may draw on them.
+BOOL WaitOnX(BOOL bHasDue, DWORD dwDue, int fd) {
+    bool bPumped = false;
+    for (;;) {
+        if (TranslateQueued() || (Sdl2X11EventsQueued() && Pump())) break;
+        Sint32 nLeft = bHasDue ? (Sint32)(dwDue - BackendNow()) : -1;
+        if (bHasDue && nLeft <= 0) {
+            if (!bPumped) Pump();  // late or due: take what has come first
+            break;
+        }
+        bool bQuiet = Sdl2X11PutInFlight();
+        if (bQuiet && (nLeft < 0 || nLeft > kQuietMs)) nLeft = kQuietMs;
+        Sdl2X11Flush();
+        struct pollfd pfd = {fd, POLLIN, 0};
+        int n = poll(&pfd, bQuiet ? 0 : 1, nLeft);
+        bPumped = n > 0 || bQuiet;
+        if (bPumped && Pump()) break;
+    }
+    Sdl2X11Settle();
+    return TRUE;
+}
+
 }  // namespace
 
 BOOL BackendWait(BOOL bHasDue, DWORD dwDue) {
@@ -104,6 +147,8 @@ BOOL BackendWait(BOOL bHasDue, DWORD dwDue) {
         if (nLeft > 0) SDL_Delay((Uint32)nLeft);
         return TRUE;
     }
+    int fd = Sdl2X11Fd();
+    if (fd >= 0) return WaitOnX(bHasDue, dwDue, fd);
     for (;;) {
         Sint32 nLeft = bHasDue ? (Sint32)(dwDue - BackendNow()) : 0;
         if (bHasDue && nLeft <= 0) {
