@@ -1,6 +1,7 @@
 // Step + render per tick against the plain port, side by side in one run:
 // flat, storm and large-offset water at three sizes and both kernels, each
-// instruction set forced in turn, and row bands on several threads. Both
+// instruction set forced in turn, row bands on several threads, and the
+// memory bound: the tick's bytes streamed alone. Both
 // sides hand the frame to the same frame bitmap and take the same drops.
 #include <stdint.h>
 
@@ -153,6 +154,56 @@ void BM_Threads(benchmark::State &state) {
     Report(state, w, h);
 }
 
+// The bytes a tick moves at the least, streamed with next to no arithmetic
+// over buffers of the surface's sizes: per cell the current height read (4),
+// the previous one read and written (8), the still pixel read (4), the frame
+// pixel read and written (6) and, for the hand-over, read again (3) into a
+// 32-bit bitmap pixel written whole (4, plus 4 the cache reads before it
+// writes). Plain loops the compiler vectorises; every value written changes.
+struct STREAMS {
+    size_t cells, stride;
+    std::vector<uint32_t> cur, old, still, bitmap;
+    std::vector<uint32_t> frame;  // the 24-bit rows, as words
+    STREAMS(int w, int h)
+        : cells((size_t)w * (size_t)h),
+          stride(((size_t)w * 3 + 3) / 4),
+          cur(cells, 1),
+          old(cells, 2),
+          still(cells, 3),
+          bitmap(cells, 4),
+          frame(stride * (size_t)h, 5) {}
+};
+
+void StreamTick(STREAMS *p, size_t w, size_t h, uint32_t add) {
+    for (size_t y = 0; y < h; ++y) {
+        uint32_t *o = &p->old[y * w];
+        const uint32_t *c = &p->cur[y * w], *s = &p->still[y * w];
+        for (size_t x = 0; x < w; ++x) o[x] += c[x] ^ s[x];
+        uint32_t *f = &p->frame[y * p->stride];
+        for (size_t x = 0; x < p->stride; ++x) f[x] += add;
+    }
+    for (size_t y = 0; y < h; ++y) {
+        const uint32_t *f = &p->frame[y * p->stride];
+        uint32_t sum = 0;
+        for (size_t x = 0; x < p->stride; ++x) sum ^= f[x];
+        uint32_t *d = &p->bitmap[y * w];
+        for (size_t x = 0; x < w; ++x) d[x] = sum + (uint32_t)x;
+    }
+    benchmark::DoNotOptimize(p->bitmap.data());
+    benchmark::ClobberMemory();
+}
+
+const double kTickBytesPerCell = 4 + 8 + 4 + 6 + 3 + 8;
+
+void BM_MemoryBound(benchmark::State &state) {
+    int w = (int)state.range(0), h = (int)state.range(1);
+    STREAMS streams(w, h);
+    uint32_t add = 1;
+    for (auto _ : state) StreamTick(&streams, (size_t)w, (size_t)h, add++);
+    Report(state, w, h);
+    state.SetBytesProcessed((int64_t)((double)state.iterations() * kTickBytesPerCell * w * h));
+}
+
 void Sizes(benchmark::internal::Benchmark *b) {
     const int kSizes[][2] = {{320, 224}, {1920, 1080}, {3840, 2160}};
     for (auto &size : kSizes)
@@ -161,6 +212,12 @@ void Sizes(benchmark::internal::Benchmark *b) {
     b->ArgNames({"w", "h", "water", "wide"})->Unit(benchmark::kMicrosecond);
 }
 
+BENCHMARK(BM_MemoryBound)
+    ->Args({320, 224})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->ArgNames({"w", "h"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Plain)->Apply(Sizes);
 BENCHMARK(BM_Pelluna)->Apply(Sizes);
 BENCHMARK(BM_Set)
