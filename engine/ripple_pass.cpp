@@ -4,6 +4,8 @@
 // renders the rows whose three map rows it made itself. The two rows at a
 // seam need both neighbours' new rows: whichever of the two bands finishes
 // last renders them, so no thread waits and no row is left for the end.
+// In bands, each row is also handed to the frame bitmap as soon as it is
+// final, while it is still in cache, so the hand-over runs in parallel too.
 #include <stdint.h>
 
 #include "ripple_pass.h"
@@ -20,6 +22,8 @@ struct PASS {
     RIPPLE_ROWS rows;  // the render reads the new heights
     BOOL bWide;
     LONG nBands;
+    RIPPLE *pRipple;
+    BITMAPINFO bmiRow;  // the frame as a bottom-up DIB: one scan line per row
     // aSeams[i]: how many of the two bands beside the seam above band i are done.
     LONG volatile aSeams[kMaxBands];
 };
@@ -34,14 +38,29 @@ void RenderRow(const PASS *p, LONG y) {
     if (IsFrameRow(p, y)) p->pKernels->pfnRender(&p->rows, y, y + 1);
 }
 
-// The band that finishes second renders the seam's rows; the counter's full
-// barrier makes the other band's new rows visible to it.
+// Hands frame row y to the frame bitmap when the pass runs in bands (one
+// pass alone hands the whole frame over at the end, in one transfer).
+void ShowRow(PASS *p, LONG y) {
+    if (p->nBands == 1) return;
+    const RIPPLE *r = p->pRipple;
+    SetDIBits(r->hdcMem, r->hbmFrame, (UINT)(r->nHeight - 1 - y), 1,
+              r->pDstBits + (size_t)y * (size_t)r->nStride, &p->bmiRow, DIB_RGB_COLORS);
+}
+
+// The band that finishes second renders and hands over the seam's rows; the
+// counter's full barrier makes the other band's new rows visible to it. The
+// outermost rows are never rendered: the bands beside them hand them over.
 void FinishSeam(PASS *p, LONG iSeam) {
-    if (iSeam <= 0 || iSeam >= p->nBands) return;
-    if (InterlockedIncrement(&p->aSeams[iSeam]) != 2) return;
     LONG y = BandStart(p, iSeam);
+    if (iSeam == 0 || iSeam == p->nBands) {
+        ShowRow(p, iSeam == 0 ? 0 : y - 1);
+        return;
+    }
+    if (InterlockedIncrement(&p->aSeams[iSeam]) != 2) return;
     RenderRow(p, y - 1);
     RenderRow(p, y);
+    ShowRow(p, y - 1);
+    ShowRow(p, y);
 }
 
 void StepRenderBand(void *pArg, LONG iBand) {
@@ -50,7 +69,10 @@ void StepRenderBand(void *pArg, LONG iBand) {
     for (LONG y = y0; y < y1; ++y) {
         RippleStepRows(p->pKernels, &p->rows, p->bWide, y, y + 1);
         // Row y - 1 now has new rows on both sides.
-        if (y - 1 > y0) RenderRow(p, y - 1);
+        if (y - 1 > y0) {
+            RenderRow(p, y - 1);
+            ShowRow(p, y - 1);
+        }
     }
     FinishSeam(p, iBand);
     FinishSeam(p, iBand + 1);
@@ -82,6 +104,9 @@ void RippleStepRender(RIPPLE *pRipple) {
     pass.rows.pShown = pass.rows.pNew;
     pass.bWide = (pRipple->dwFlags & RF_WIDE) != 0;
     pass.nBands = BandCount(pRipple);
+    pass.pRipple = pRipple;
+    pass.bmiRow = pRipple->bmi;
+    pass.bmiRow.bmiHeader.biHeight = pRipple->nHeight;
     for (LONG i = 0; i < pass.nBands; ++i) pass.aSeams[i] = 0;
     if (pass.nBands == 1) {
         StepRenderBand(&pass, 0);
@@ -91,5 +116,5 @@ void RippleStepRender(RIPPLE *pRipple) {
     LONG *pNew = pRipple->pOldHeights;
     pRipple->pOldHeights = pRipple->pCurHeights;
     pRipple->pCurHeights = pNew;
-    RippleHandOver(pRipple);
+    if (pass.nBands == 1) RippleHandOver(pRipple);
 }

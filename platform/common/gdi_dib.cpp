@@ -1,5 +1,6 @@
 // GetDIBits and SetDIBits between screen-format bitmaps and BI_RGB DIBs of
-// 24 or 32 bits per pixel, top-down or bottom-up, from scan line 0.
+// 24 or 32 bits per pixel, top-down from scan line 0, or bottom-up from any
+// scan line (scan line 0 is the bottom row).
 #include "gdi.h"
 #include "pixel_rows.h"
 
@@ -10,13 +11,14 @@ struct DIB_JOB {
     BITMAP_REC *pbm;
     int nBits;
     size_t cbStride;
+    int nStart;  // first scan line
     int nLines;  // rows transferred
     bool bTopDown;
 };
 
 bool PlanDib(HBITMAP hbm, UINT start, UINT cLines, const void *pBits, const BITMAPINFO *pbmi,
              UINT usage, DIB_JOB *pJob) {
-    if (pBits == NULL || pbmi == NULL || usage != DIB_RGB_COLORS || start != 0) return false;
+    if (pBits == NULL || pbmi == NULL || usage != DIB_RGB_COLORS) return false;
     const BITMAPINFOHEADER &bih = pbmi->bmiHeader;
     BITMAP_REC *pbm = FindBitmap(hbm);
     if (pbm == NULL || bih.biSize < sizeof(BITMAPINFOHEADER) || bih.biPlanes != 1 ||
@@ -24,21 +26,25 @@ bool PlanDib(HBITMAP hbm, UINT start, UINT cLines, const void *pBits, const BITM
         bih.biWidth != pbm->cx || bih.biHeight == 0 || bih.biHeight == INT32_MIN) {
         return false;
     }
-    int64_t nDibLines = bih.biHeight < 0 ? -(int64_t)bih.biHeight : bih.biHeight;
+    bool bTopDown = bih.biHeight < 0;
+    if (bTopDown && start != 0) return false;
+    int64_t nDibLines = bTopDown ? -(int64_t)bih.biHeight : bih.biHeight;
+    int64_t nLast = nDibLines < pbm->cy ? nDibLines : pbm->cy;  // scan lines both have
+    if ((int64_t)start >= nLast) return false;
     int64_t n = cLines;
-    if (n > nDibLines) n = nDibLines;
-    if (n > pbm->cy) n = pbm->cy;
+    if (n > nLast - (int64_t)start) n = nLast - (int64_t)start;
     pJob->pbm = pbm;
     pJob->nBits = bih.biBitCount;
     pJob->cbStride = DibStride(pbm->cx, bih.biBitCount);
+    pJob->nStart = (int)start;
     pJob->nLines = (int)n;
-    pJob->bTopDown = bih.biHeight < 0;
+    pJob->bTopDown = bTopDown;
     return true;
 }
 
 // Bitmap row of DIB scan line i: top-down lines count from the top, bottom-up from the bottom.
 uint32_t *BitmapRow(const DIB_JOB *pJob, int i) {
-    int y = pJob->bTopDown ? i : pJob->pbm->cy - 1 - i;
+    int y = pJob->bTopDown ? i : pJob->pbm->cy - 1 - (pJob->nStart + i);
     return pJob->pbm->pPixels + (size_t)y * (size_t)pJob->pbm->cx;
 }
 

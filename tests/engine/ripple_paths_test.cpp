@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "headless.h"
 #include "ripple_simd.h"
 #include "ripple_twin.h"
 
@@ -50,19 +51,46 @@ TEST_F(RipplePaths, EverySetMatchesThePlainPort) {
     EXPECT_GE(nForced, 1);
 }
 
-// Any band count gives the serial result, on every set.
+// A frame bitmap for a hand-built surface, holding its first frame.
+void GiveFrameBitmap(SurfaceFixture *pf) {
+    RIPPLE &r = pf->r;
+    r.bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    r.bmi.bmiHeader.biWidth = r.nWidth;
+    r.bmi.bmiHeader.biHeight = -r.nHeight;
+    r.bmi.bmiHeader.biPlanes = 1;
+    r.bmi.bmiHeader.biBitCount = 24;
+    r.bmi.bmiHeader.biCompression = BI_RGB;
+    r.hbmFrame = HeadlessMakeBitmap(r.nWidth, r.nHeight, pf->dst.data(), r.nStride);
+    r.hdcMem = CreateCompatibleDC(NULL);
+    SelectObject(r.hdcMem, r.hbmFrame);
+}
+
+// The frame bitmap's rows as a 24-bit top-down DIB, padding as in the frame.
+std::vector<BYTE> FrameBitmapRows(SurfaceFixture *pf) {
+    std::vector<BYTE> rows = pf->dst;
+    GetDIBits(pf->r.hdcMem, pf->r.hbmFrame, 0, (UINT)pf->r.nHeight, rows.data(), &pf->r.bmi,
+              DIB_RGB_COLORS);
+    return rows;
+}
+
+// Any band count gives the serial result, on every set, and the bands hand
+// every row of it to the frame bitmap.
 TEST_F(RipplePaths, RowBandsOnThreadsMatchOneBand) {
     for (const char *pszSet : kSets) {
         if (!RippleSimdForce(pszSet)) continue;
         for (int wide = 0; wide < 2; ++wide) {
             for (LONG nBands : {2, 3, 5, 64}) {
                 Twin t(97, 83, wide != 0, kSteep, (uint32_t)(nBands * 7 + wide));
+                GiveFrameBitmap(&t.f);
                 t.f.r.pfnRunBands = RunBandsOnThreads;
                 t.f.r.nBands = nBands;
                 for (int tick = 0; tick < 3; ++tick) {
                     t.Tick();
                     ASSERT_EQ(t.Difference(), "") << pszSet << " bands " << nBands;
+                    ASSERT_EQ(FrameBitmapRows(&t.f), t.f.dst) << pszSet << " bands " << nBands;
                 }
+                DeleteDC(t.f.r.hdcMem);
+                DeleteObject(t.f.r.hbmFrame);
             }
         }
     }

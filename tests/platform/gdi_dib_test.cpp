@@ -1,6 +1,8 @@
 // GetDIBits / SetDIBits conversions between the screen format and BI_RGB rows.
 #include <string.h>
 
+#include <algorithm>
+
 #include "platform_fixture.h"
 
 namespace {
@@ -93,6 +95,44 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DibTest,
                                            DibCase{3, 4, 32, false, 12}));
 
 using DibLimits = PlatformTest;
+
+// A bottom-up DIB may start at any scan line (0 is the bottom row): its
+// rows land from bitmap row h - 1 - start upwards, the rest stays.
+TEST_F(DibLimits, BottomUpLinesStartAtTheAskedScanLine) {
+    const int w = 3, h = 5;
+    const struct {
+        UINT start, cLines;
+        int nExpected;
+    } cases[] = {{0, 1, 1}, {2, 2, 2}, {4, 1, 1}, {3, 9, 2}, {5, 1, 0}, {9, 1, 0}};
+    for (const auto &c : cases) {
+        HBITMAP hbm = MakePatternBitmap(w, h, [](int, int) { return 0x00ABCDEFu; });
+        BITMAPINFO bmi = Info(w, h, 32);
+        std::vector<BYTE> dib((size_t)(4 * w * h));
+        for (size_t i = 0; i < dib.size(); ++i) dib[i] = (BYTE)(i % 4 == 3 ? 0 : 16 + i / 4);
+        EXPECT_EQ(c.nExpected,
+                  SetDIBits(NULL, hbm, c.start, c.cLines, dib.data(), &bmi, DIB_RGB_COLORS))
+            << c.start << "+" << c.cLines;
+        std::vector<uint32_t> px = ReadBitmap(hbm, w, h);
+        for (int y = 0; y < h; ++y) {
+            int i = h - 1 - y - (int)c.start;  // buffer row that lands on bitmap row y
+            bool bWritten = i >= 0 && i < c.nExpected;
+            for (int x = 0; x < w; ++x) {
+                uint32_t v = (uint32_t)(16 + i * w + x) * 0x010101u;
+                ASSERT_EQ(bWritten ? v : 0x00ABCDEFu, px[(size_t)(y * w + x)])
+                    << c.start << "+" << c.cLines << " at " << x << "," << y;
+            }
+        }
+        // Reading back the same scan lines gives the same buffer rows.
+        HDC hdc = CreateCompatibleDC(NULL);
+        std::vector<BYTE> back(dib.size(), 0xEE);
+        EXPECT_EQ(c.nExpected,
+                  GetDIBits(hdc, hbm, c.start, c.cLines, back.data(), &bmi, DIB_RGB_COLORS));
+        size_t cb = (size_t)(4 * w * c.nExpected);
+        EXPECT_TRUE(std::equal(dib.begin(), dib.begin() + (ptrdiff_t)cb, back.begin()));
+        DeleteDC(hdc);
+        DeleteObject(hbm);
+    }
+}
 
 TEST_F(DibLimits, LinesAreClippedToTheBitmapAndTheBuffer) {
     HBITMAP hbm = MakePatternBitmap(3, 4, Pattern);
