@@ -77,7 +77,9 @@ SDL2_X11_IMAGE *Sdl2X11ImageNew(SDL_Window *pWindow, int cx, int cy) {
     Display *pDisplay = info.info.x11.display;
     if (!XShmQueryExtension(pDisplay)) return NULL;
     XWindowAttributes attr;
-    if (!XGetWindowAttributes(pDisplay, info.info.x11.window, &attr)) return NULL;
+    // Depth 24: a visual with alpha would show the unused byte (0) as transparent.
+    if (!XGetWindowAttributes(pDisplay, info.info.x11.window, &attr) || attr.depth != 24)
+        return NULL;
     SDL2_X11_IMAGE *p = static_cast<SDL2_X11_IMAGE *>(calloc(1, sizeof(SDL2_X11_IMAGE)));
     if (!p) return NULL;
     p->pDisplay = pDisplay;
