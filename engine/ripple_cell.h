@@ -4,6 +4,7 @@
 #define PELLUNA_ENGINE_RIPPLE_CELL_H
 
 #include <stddef.h>
+#include <string.h>
 
 #include "ripple.h"
 #include "wrap32.h"
@@ -42,6 +43,20 @@ static inline void RenderPixel(const LONG *c, const LONG *up, const LONG *dn, co
     p[0] = (BYTE)v;
     p[1] = (BYTE)(v >> 8);
     p[2] = (BYTE)(v >> 16);
+}
+
+// n pixels at q whose samples all lie inside, one plain load and one
+// four-byte store each, in ascending order: each store's fourth byte is
+// overwritten by the next, and the last puts back the byte that follows
+// (which the row always has: pixel W - 1 is never rendered).
+static inline void StoreSamples(BYTE *q, const DWORD *still, const uint32_t *idx, int n) {
+    uint32_t after = (uint32_t)q[3 * n] << 24;
+    for (int k = 0; k + 1 < n; ++k) {
+        uint32_t v = still[idx[k]];
+        memcpy(q + 3 * k, &v, 4);
+    }
+    uint32_t v = still[idx[n - 1]] | after;
+    memcpy(q + 3 * (n - 1), &v, 4);
 }
 
 #endif  // PELLUNA_ENGINE_RIPPLE_CELL_H

@@ -102,6 +102,12 @@ void RenderRow(const RIPPLE_ROWS *p, LONG y) {
         if (_mm256_movemask_epi8(_mm256_and_si256(ok, run)) == -1) {
             uint32_t i0 = (uint32_t)_mm_cvtsi128_si32(_mm256_castsi256_si128(base));
             px = _mm256_loadu_si256((const __m256i *)(still + i0));
+        } else if (_mm256_movemask_epi8(ok) == -1) {
+            // Scattered samples, all inside: plain loads beat the gather here.
+            alignas(32) uint32_t idx[8];
+            _mm256_store_si256((__m256i *)idx, ix);
+            StoreSamples(q, still, idx, 8);
+            continue;
         } else {
             px = _mm256_mask_i32gather_epi32(LoadPixels(q), (const int *)still, ix, ok, 4);
         }

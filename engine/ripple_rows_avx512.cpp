@@ -3,7 +3,6 @@
 // Built with -mavx512f -mavx512bw only; chosen only where the processor runs it.
 #include <immintrin.h>
 #include <stdint.h>
-#include <string.h>
 
 #include "ripple_cell.h"
 #include "ripple_rows.h"
@@ -61,21 +60,6 @@ inline __m512i Pack(__m512i v) {
     return _mm512_maskz_permutexvar_epi32(0x0FFF, join, _mm512_shuffle_epi8(v, pack));
 }
 
-// Sixteen pixels whose samples all lie inside, one scalar load and one
-// four-byte store each, in ascending order: each store's fourth byte is
-// overwritten by the next, and the last puts back the byte that follows.
-inline void StoreScattered(BYTE *q, const DWORD *still, __m512i ix) {
-    alignas(64) uint32_t idx[16];
-    _mm512_store_si512((void *)idx, ix);
-    uint32_t after = (uint32_t)q[48] << 24;
-    for (int k = 0; k < 15; ++k) {
-        uint32_t v = still[idx[k]];
-        memcpy(q + 3 * k, &v, 4);
-    }
-    uint32_t v = still[idx[15]] | after;
-    memcpy(q + 45, &v, 4);
-}
-
 void RenderRow(const RIPPLE_ROWS *p, LONG y) {
     const LONG w = p->nWidth, h = p->nHeight;
     const LONG *c = p->pShown + (size_t)y * (size_t)w;
@@ -104,7 +88,10 @@ void RenderRow(const RIPPLE_ROWS *p, LONG y) {
             uint32_t i0 = (uint32_t)_mm_cvtsi128_si32(_mm512_castsi512_si128(base));
             px = _mm512_loadu_si512((const void *)(still + i0));
         } else if (ok == 0xFFFF) {
-            StoreScattered(d + 3 * (size_t)x, still, ix);
+            // Scattered samples, all inside: plain loads beat the gather here.
+            alignas(64) uint32_t idx[16];
+            _mm512_store_si512((void *)idx, ix);
+            StoreSamples(d + 3 * (size_t)x, still, idx, 16);
             continue;
         } else {
             px = _mm512_mask_i32gather_epi32(zero, ok, ix, still, 4);
