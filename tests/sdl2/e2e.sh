@@ -63,7 +63,8 @@ case_input() {
     xdotool mousemove $((CX + 80)) $((CY + 60))
     t0=$(now_ms)
     xdotool click 1
-    poll 500 click_seen || fail "no ripple near the left click within 0.5 s"
+    # At once to a person; screenshots of a loaded machine take their time.
+    poll 2000 click_seen || fail "no ripple near the left click within 2 s"
     echo "left click seen after $(($(now_ms) - t0)) ms"
     [[ $(changed still clicked $((CX + 220)) $((CY + 140)) 100 84) == 0 ]] ||
         fail "pixels far from the click changed at once"

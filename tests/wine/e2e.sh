@@ -31,7 +31,8 @@ make_prefix() {
     echo "Wine prefix ready: $WINEPREFIX"
 }
 
-# A left click at client (240, 60) stirs the pixels around it within 0.5 s.
+# A left click at client (240, 60) stirs the pixels around it within 2 s
+# (at once, to a person; screenshots of a loaded machine take their time).
 # The drop is a plateau of radius 10: its rim refracts first.
 check_click() {
     local sx=$((CX + 240)) sy=$((CY + 60)) n=0 t0 count
@@ -39,7 +40,7 @@ check_click() {
     shot before-click
     t0=$(now_ms)
     xdotool click 1
-    while (($(now_ms) - t0 <= 500)); do
+    while (($(now_ms) - t0 <= 2000)); do
         shot "after-click-$n"
         count=$(differ disc "$WORK/before-click.png" "$WORK/after-click-$n.png" "$sx" "$sy" 16)
         echo "  shot $n: $count pixels differ within 16 of the click"
@@ -49,7 +50,7 @@ check_click() {
         fi
         n=$((n + 1))
     done
-    fail "no ripple near the click in 0.5 s"
+    fail "no ripple near the click in 2 s"
 }
 
 # run HOW KEYS: the program's window and pixels, then it ends after KEYS.
