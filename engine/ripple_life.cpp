@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "ripple.h"
+#include "ripple_pass.h"
 #include "ripple_still.h"
 
 namespace {
@@ -14,16 +15,6 @@ bool SizesFit(LONG w, LONG h) {
     const int64_t kMax = INT32_MAX;
     int64_t stride = ((int64_t)w * 3 + 3) & ~(int64_t)3;
     return stride <= kMax && stride * h <= kMax && (int64_t)w * h * 4 <= kMax;
-}
-
-void FillDescriptor(RIPPLE *p) {
-    memset(&p->bmi, 0, sizeof(p->bmi));
-    p->bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    p->bmi.bmiHeader.biWidth = p->nWidth;
-    p->bmi.bmiHeader.biHeight = -p->nHeight;  // rows top to bottom
-    p->bmi.bmiHeader.biPlanes = 1;
-    p->bmi.bmiHeader.biBitCount = 24;
-    p->bmi.bmiHeader.biCompression = BI_RGB;
 }
 
 void AllocateBuffers(RIPPLE *p) {
@@ -59,6 +50,16 @@ void FreeBlock(HANDLE hHeap, void *pBlock) {
 
 }  // namespace
 
+void RippleDescribeFrame(RIPPLE *p) {
+    memset(&p->bmi, 0, sizeof(p->bmi));
+    p->bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    p->bmi.bmiHeader.biWidth = p->nWidth;
+    p->bmi.bmiHeader.biHeight = -p->nHeight;  // rows top to bottom
+    p->bmi.bmiHeader.biPlanes = 1;
+    p->bmi.bmiHeader.biBitCount = 24;
+    p->bmi.bmiHeader.biCompression = BI_RGB;
+}
+
 int RippleInit(RIPPLE *pRipple, HWND hwnd, HBITMAP hbmPicture, UINT uPeriod, BOOL bWide) {
     if (bWide) pRipple->dwFlags |= RF_WIDE;
     pRipple->hwnd = hwnd;
@@ -75,7 +76,7 @@ int RippleInit(RIPPLE *pRipple, HWND hwnd, HBITMAP hbmPicture, UINT uPeriod, BOO
     pRipple->hbmFrame = CreateCompatibleBitmap(hdc, pRipple->nWidth, pRipple->nHeight);
     SelectObject(pRipple->hdcMem, pRipple->hbmFrame);
     AllocateBuffers(pRipple);
-    FillDescriptor(pRipple);
+    RippleDescribeFrame(pRipple);
     ReadPicture(pRipple, hdc, hbmPicture);
 
     if (!pRipple->hdcMem || !pRipple->pSrcBits || !pRipple->pDstBits || !pRipple->pCurHeights ||

@@ -18,6 +18,9 @@ void RippleStepRows(const RIPPLE_KERNELS *pKernels, const RIPPLE_ROWS *pRows, BO
 // and bottom, the two end cells elsewhere).
 void RippleStepBorder(const RIPPLE_ROWS *pRows, LONG y);
 
+// Sets bmi to describe the frame buffer: W x H, 24 bits, rows top to bottom.
+void RippleDescribeFrame(RIPPLE *pRipple);
+
 // Copies the composed frame into the frame bitmap.
 void RippleHandOver(RIPPLE *pRipple);
 

@@ -54,12 +54,7 @@ TEST_F(RipplePaths, EverySetMatchesThePlainPort) {
 // A frame bitmap for a hand-built surface, holding its first frame.
 void GiveFrameBitmap(SurfaceFixture *pf) {
     RIPPLE &r = pf->r;
-    r.bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    r.bmi.bmiHeader.biWidth = r.nWidth;
-    r.bmi.bmiHeader.biHeight = -r.nHeight;
-    r.bmi.bmiHeader.biPlanes = 1;
-    r.bmi.bmiHeader.biBitCount = 24;
-    r.bmi.bmiHeader.biCompression = BI_RGB;
+    RippleDescribeFrame(&r);
     r.hbmFrame = HeadlessMakeBitmap(r.nWidth, r.nHeight, pf->dst.data(), r.nStride);
     r.hdcMem = CreateCompatibleDC(NULL);
     SelectObject(r.hdcMem, r.hbmFrame);
