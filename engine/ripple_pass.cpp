@@ -4,8 +4,9 @@
 // renders the rows whose three map rows it made itself. The two rows at a
 // seam need both neighbours' new rows: whichever of the two bands finishes
 // last renders them, so no thread waits and no row is left for the end.
-// In bands, each row is also handed to the frame bitmap as soon as it is
-// final, while it is still in cache, so the hand-over runs in parallel too.
+// In bands, the rows are also handed to the frame bitmap a few at a time as
+// soon as they are final, while they are still in cache, so the hand-over
+// runs in parallel too.
 #include <stdint.h>
 
 #include "ripple_pass.h"
@@ -16,6 +17,10 @@ namespace {
 const LONG kMinBandRows = 16;
 // More bands than this gain nothing and would need more seam counters.
 const LONG kMaxBands = 256;
+// Rendered rows are handed over this many at a time, while they are still in
+// the second-level cache: a transfer after every row puts the bitmap's writes
+// between the renders, which costs more than the extra trip.
+const LONG kShowRows = 16;
 
 struct PASS {
     const RIPPLE_KERNELS *pKernels;
@@ -63,17 +68,26 @@ void FinishSeam(PASS *p, LONG iSeam) {
     ShowRow(p, y);
 }
 
+// Hands over rows y0 to y1 - 1.
+void ShowRows(PASS *p, LONG y0, LONG y1) {
+    for (LONG y = y0; y < y1; ++y) ShowRow(p, y);
+}
+
 void StepRenderBand(void *pArg, LONG iBand) {
     PASS *p = static_cast<PASS *>(pArg);
     LONG y0 = BandStart(p, iBand), y1 = BandStart(p, iBand + 1);
+    LONG yShown = y0 + 1;  // the band's own rows before this one are handed over
     for (LONG y = y0; y < y1; ++y) {
         RippleStepRows(p->pKernels, &p->rows, p->bWide, y, y + 1);
         // Row y - 1 now has new rows on both sides.
-        if (y - 1 > y0) {
-            RenderRow(p, y - 1);
-            ShowRow(p, y - 1);
+        if (y - 1 <= y0) continue;
+        RenderRow(p, y - 1);
+        if (y - yShown == kShowRows) {
+            ShowRows(p, yShown, y);
+            yShown = y;
         }
     }
+    ShowRows(p, yShown, y1 - 1);
     FinishSeam(p, iBand);
     FinishSeam(p, iBand + 1);
 }
