@@ -1,8 +1,8 @@
 // Step + render per tick against the plain port, side by side in one run:
 // flat, storm and large-offset water at three sizes and both kernels, each
 // instruction set forced in turn, row bands on several threads, and the
-// memory bound: the tick's bytes streamed alone. Both
-// sides hand the frame to the same frame bitmap and take the same drops.
+// memory bound: the tick's bytes streamed alone. Both sides hand the frame
+// to the same frame bitmap and take the same drops, between the timed passes.
 #include <stdint.h>
 
 #include <memory>
@@ -85,10 +85,13 @@ struct Surface {
         Drops();
         RippleStepRender(&r);
     }
-    void PlainTick() {
+    void PlainDrops() {
         TickDrops(water, plain.w, plain.h, &seed, [&](int x, int y, int size, int strength) {
             PlainDrop(&plain, x, y, size, strength);
         });
+    }
+    // The plain port's step and render, handed to the same frame bitmap.
+    void PlainPass() {
         PlainStep(&plain);
         PlainRender(&plain);
         SetDIBits(r.hdcMem, r.hbmFrame, 0, (UINT)plain.h, plain.dst.data(), &r.bmi, DIB_RGB_COLORS);
@@ -101,17 +104,33 @@ void Report(benchmark::State &state, int w, int h) {
         benchmark::Counter(cells / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Times pass() alone: the tick's drops run between the timed passes. They
+// cost both sides alike and are neither step nor render.
+template <typename DropsFn, typename PassFn>
+void TimePasses(benchmark::State &state, const Surface &s, DropsFn drops, PassFn pass) {
+    for (auto _ : state) {
+        if (s.water != kFlat) {
+            state.PauseTiming();
+            drops();
+            state.ResumeTiming();
+        }
+        pass();
+    }
+}
+
 void BM_Plain(benchmark::State &state) {
     int w = (int)state.range(0), h = (int)state.range(1);
     Surface s(w, h, (Water)state.range(2), state.range(3) != 0);
-    for (auto _ : state) s.PlainTick();
+    TimePasses(
+        state, s, [&] { s.PlainDrops(); }, [&] { s.PlainPass(); });
     Report(state, w, h);
 }
 
 void BM_Pelluna(benchmark::State &state) {
     int w = (int)state.range(0), h = (int)state.range(1);
     Surface s(w, h, (Water)state.range(2), state.range(3) != 0);
-    for (auto _ : state) s.Tick();
+    TimePasses(
+        state, s, [&] { s.Drops(); }, [&] { RippleStepRender(&s.r); });
     Report(state, w, h);
 }
 
@@ -127,15 +146,14 @@ void BM_Set(benchmark::State &state) {
     }
     Surface s(w, h, kStorm, false);
     state.SetLabel(pszSet);
-    for (auto _ : state) s.Tick();
+    TimePasses(
+        state, s, [&] { s.Drops(); }, [&] { RippleStepRender(&s.r); });
     RippleSimdForce(NULL);
     Report(state, w, h);
 }
 
-// Storm water in row bands on n threads: the step and render alone. The drops
-// run between the timed passes (on one thread, they would only dilute the
-// ratio); with handover 0 the frame bitmap is detached, so the serial
-// hand-over drops out too.
+// Storm water in row bands on n threads: the step and render alone; with
+// handover 0 the frame bitmap is detached, so the hand-over drops out too.
 void BM_Threads(benchmark::State &state) {
     int w = (int)state.range(0), h = (int)state.range(1);
     Surface s(w, h, kStorm, false);
@@ -143,12 +161,8 @@ void BM_Threads(benchmark::State &state) {
     pool.Attach(&s.r);
     HBITMAP hbmFrame = s.r.hbmFrame;
     if (state.range(3) == 0) s.r.hbmFrame = NULL;
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.Drops();
-        state.ResumeTiming();
-        RippleStepRender(&s.r);
-    }
+    TimePasses(
+        state, s, [&] { s.Drops(); }, [&] { RippleStepRender(&s.r); });
     s.r.hbmFrame = hbmFrame;
     s.r.pfnRunBands = NULL;
     Report(state, w, h);
