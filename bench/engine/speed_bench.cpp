@@ -218,12 +218,15 @@ void BM_MemoryBound(benchmark::State &state) {
     state.SetBytesProcessed((int64_t)((double)state.iterations() * kTickBytesPerCell * w * h));
 }
 
-void Sizes(benchmark::internal::Benchmark *b) {
-    const int kSizes[][2] = {{320, 224}, {1920, 1080}, {3840, 2160}};
-    for (auto &size : kSizes)
-        for (int water : {kFlat, kStorm, kLarge})
-            for (int wide : {0, 1}) b->Args({size[0], size[1], water, wide});
-    b->ArgNames({"w", "h", "water", "wide"})->Unit(benchmark::kMicrosecond);
+// One surface size, every water and kernel. Both sides time the same ticks,
+// the same number from the same start: large-offset water changes as it runs
+// (its samples leave the picture within some 200 ticks), so a time budget
+// would let the faster side run on into other water.
+template <int W, int H, int Ticks>
+void Size(benchmark::internal::Benchmark *b) {
+    for (int water : {kFlat, kStorm, kLarge})
+        for (int wide : {0, 1}) b->Args({W, H, water, wide});
+    b->ArgNames({"w", "h", "water", "wide"})->Unit(benchmark::kMicrosecond)->Iterations(Ticks);
 }
 
 BENCHMARK(BM_MemoryBound)
@@ -232,8 +235,12 @@ BENCHMARK(BM_MemoryBound)
     ->Args({3840, 2160})
     ->ArgNames({"w", "h"})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Plain)->Apply(Sizes);
-BENCHMARK(BM_Pelluna)->Apply(Sizes);
+BENCHMARK(BM_Plain)->Apply(Size<320, 224, 200>);
+BENCHMARK(BM_Plain)->Apply(Size<1920, 1080, 12>);
+BENCHMARK(BM_Plain)->Apply(Size<3840, 2160, 4>);
+BENCHMARK(BM_Pelluna)->Apply(Size<320, 224, 200>);
+BENCHMARK(BM_Pelluna)->Apply(Size<1920, 1080, 12>);
+BENCHMARK(BM_Pelluna)->Apply(Size<3840, 2160, 4>);
 BENCHMARK(BM_Set)
     ->ArgsProduct({{320}, {224}, {0, 1, 2, 3}})
     ->ArgsProduct({{1920}, {1080}, {0, 1, 2, 3}})
