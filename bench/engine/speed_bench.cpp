@@ -118,6 +118,12 @@ void TimePasses(benchmark::State &state, const Surface &s, DropsFn drops, PassFn
     }
 }
 
+// The engine's passes on s, each after the tick's drops.
+void TimeEngine(benchmark::State &state, Surface &s) {
+    TimePasses(
+        state, s, [&] { s.Drops(); }, [&] { RippleStepRender(&s.r); });
+}
+
 void BM_Plain(benchmark::State &state) {
     int w = (int)state.range(0), h = (int)state.range(1);
     Surface s(w, h, (Water)state.range(2), state.range(3) != 0);
@@ -129,8 +135,7 @@ void BM_Plain(benchmark::State &state) {
 void BM_Pelluna(benchmark::State &state) {
     int w = (int)state.range(0), h = (int)state.range(1);
     Surface s(w, h, (Water)state.range(2), state.range(3) != 0);
-    TimePasses(
-        state, s, [&] { s.Drops(); }, [&] { RippleStepRender(&s.r); });
+    TimeEngine(state, s);
     Report(state, w, h);
 }
 
@@ -146,8 +151,7 @@ void BM_Set(benchmark::State &state) {
     }
     Surface s(w, h, kStorm, false);
     state.SetLabel(pszSet);
-    TimePasses(
-        state, s, [&] { s.Drops(); }, [&] { RippleStepRender(&s.r); });
+    TimeEngine(state, s);
     RippleSimdForce(NULL);
     Report(state, w, h);
 }
@@ -161,8 +165,7 @@ void BM_Threads(benchmark::State &state) {
     pool.Attach(&s.r);
     HBITMAP hbmFrame = s.r.hbmFrame;
     if (state.range(3) == 0) s.r.hbmFrame = NULL;
-    TimePasses(
-        state, s, [&] { s.Drops(); }, [&] { RippleStepRender(&s.r); });
+    TimeEngine(state, s);
     s.r.hbmFrame = hbmFrame;
     s.r.pfnRunBands = NULL;
     Report(state, w, h);
