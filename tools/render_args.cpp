@@ -1,56 +1,13 @@
-// Parsing of pelluna-render's command line. Values are strict: plain decimal
-// digits, no signs, no spaces, no trailing text.
+// Parsing of pelluna-render's command line. Every option is one row of
+// kOptions: its name, its value, how it is applied and its help. The usage,
+// the parser and the typo suggestions all read that table. Values are
+// strict: plain decimal digits, no signs, no spaces, no trailing text.
 #include "render_args.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-const char kUsage[] =
-    "usage: pelluna-render [--picture FILE] [--wide] [--ticks N] [--mode MODE]\n"
-    "                      [--click T:X,Y]... [--right-click T]... [--threads N]\n"
-    "                      [--quality Q] --out PATH\n"
-    "\n"
-    "Runs the Pelluna demonstration on a virtual clock, feeds it the scripted\n"
-    "clicks and writes what its window shows.\n"
-    "\n"
-    "  --picture FILE     picture to use instead of the embedded one: PNG, JPEG,\n"
-    "                     BMP or binary PPM/PGM, at least 3 x 3 (alpha is dropped)\n"
-    "  --wide             use the wide propagation kernel\n"
-    "  --ticks N          timer ticks of 30 ms after start-up (default 100;\n"
-    "                     0 writes the first frame)\n"
-    "  --click T:X,Y      left button press at client (X, Y) after tick T\n"
-    "                     (T = 0: before the first tick); may repeat\n"
-    "  --mode MODE        automatic mode at the start: rain (the default), storm,\n"
-    "                     mover or off; the same as 0 to 3 right clicks at tick 0\n"
-    "  --right-click T    right button press after tick T (cycles rain, storm,\n"
-    "                     moving source, off); may repeat\n"
-    "  --threads N        threads that step and render a big picture (half a\n"
-    "                     million pixels and more) in row bands (default: one\n"
-    "                     per processor core), and encode up to four WebP frames\n"
-    "                     at once; every count gives the same bytes\n"
-    "  --out PATH         NAME.png   the frame shown after the last tick\n"
-    "                     DIR/       every frame, DIR/frame-00000.png ...; frame\n"
-    "                                files of an earlier, longer run are removed\n"
-    "                     NAME.gif   animation of ticks 0..N, looping; GIF delays\n"
-    "                                are centiseconds, so 3 cs stands for 30 ms\n"
-    "                     NAME.webp  animation of ticks 0..N, looping; lossless\n"
-    "                                unless --quality is given\n"
-    "  --quality Q        write the WebP lossy at quality Q, 0 to 100; the\n"
-    "                     first frame, the still picture every later frame\n"
-    "                     shows where the water is still, at Q + 20 (at\n"
-    "                     most 100)\n"
-    "  --help             show this text\n"
-    "  --version          show the name, the version and the engine's\n"
-    "                     instruction set\n"
-    "\n"
-    "Events after the same tick arrive in command-line order. The same command\n"
-    "always writes the same bytes. Exit codes: 0 done, 1 output not written,\n"
-    "2 bad command line or picture.\n"
-    "\n"
-    "example:\n"
-    "  pelluna-render --ticks 120 --click 0:160,112 --click 40:60,50 --out ripple.gif\n";
 
 // Parses a decimal number no greater than nMax.
 bool ParseNumber(const std::string &s, unsigned long nMax, unsigned long *pn) {
@@ -101,19 +58,24 @@ bool EndsWith(const std::string &s, const char *pszTail) {
     return true;
 }
 
+// Output kinds by the path's ending; a bare "/" is a folder.
+struct OutEnding {
+    const char *pszTail;
+    RenderOutKind kind;
+};
+const OutEnding kOutEndings[] = {
+    {"/", OUT_FRAMES}, {".png", OUT_PNG}, {".gif", OUT_GIF}, {".webp", OUT_WEBP}};
+
 bool ClassifyOut(const std::string &s, RenderOutKind *pKind) {
-    if (EndsWith(s, "/")) {
-        *pKind = OUT_FRAMES;
-    } else if (EndsWith(s, ".png") && s.size() > 4) {
-        *pKind = OUT_PNG;
-    } else if (EndsWith(s, ".gif") && s.size() > 4) {
-        *pKind = OUT_GIF;
-    } else if (EndsWith(s, ".webp") && s.size() > 5) {
-        *pKind = OUT_WEBP;
-    } else {
-        return false;
+    for (const OutEnding &ending : kOutEndings) {
+        size_t nTail = std::strlen(ending.pszTail);
+        bool bNamed = s.size() > nTail || ending.kind == OUT_FRAMES;
+        if (EndsWith(s, ending.pszTail) && bNamed) {
+            *pKind = ending.kind;
+            return true;
+        }
     }
-    return true;
+    return false;
 }
 
 // The automatic modes in the order right clicks reach them from start-up.
@@ -123,9 +85,6 @@ const char *const kModes[] = {"rain", "storm", "mover", "off"};
 struct Parser {
     RenderArgs *pArgs;
     std::string *pError;
-    bool bHaveTicks = false;
-    bool bHavePicture = false;
-    bool bHaveThreads = false;
     int nModeClicks = -1;  // right clicks at tick 0 that --mode asks for
 };
 
@@ -134,72 +93,255 @@ bool Fail(Parser *pParser, const std::string &sWhy) {
     return false;
 }
 
-// Applies option sName with its value sValue.
-bool ApplyValue(Parser *pParser, const std::string &sName, const std::string &sValue) {
-    RenderArgs *pArgs = pParser->pArgs;
-    if (sName == "--picture") {
-        if (pParser->bHavePicture) return Fail(pParser, "--picture given twice");
-        if (sValue.empty()) return Fail(pParser, "--picture needs a file name");
-        pParser->bHavePicture = true;
-        pArgs->sPicture = sValue;
-    } else if (sName == "--ticks") {
-        if (pParser->bHaveTicks) return Fail(pParser, "--ticks given twice");
-        if (!ParseTick(sValue, &pArgs->nTicks)) {
-            return Fail(pParser, "--ticks wants a number from 0 to " +
-                                     std::to_string(kRenderMaxTicks) + ", not '" + sValue + "'");
-        }
-        pParser->bHaveTicks = true;
-    } else if (sName == "--click") {
-        RenderEvent event = {};
-        if (!ParseClick(sValue, &event)) {
-            return Fail(pParser, "--click wants T:X,Y (X and Y 0 to 65535), not '" + sValue + "'");
-        }
-        pArgs->events.push_back(event);
-    } else if (sName == "--mode") {
-        if (pParser->nModeClicks >= 0) return Fail(pParser, "--mode given twice");
-        for (int i = 0; i < 4; ++i) {
-            if (sValue == kModes[i]) pParser->nModeClicks = i;
-        }
-        if (pParser->nModeClicks < 0) {
-            return Fail(pParser, "--mode wants rain, storm, mover or off, not '" + sValue + "'");
-        }
-    } else if (sName == "--quality") {
-        unsigned long n;
-        if (pArgs->nQuality >= 0) return Fail(pParser, "--quality given twice");
-        if (!ParseNumber(sValue, 100, &n)) {
-            return Fail(pParser, "--quality wants a number from 0 to 100, not '" + sValue + "'");
-        }
-        pArgs->nQuality = (int)n;
-    } else if (sName == "--right-click") {
-        RenderEvent event = {};
-        event.bRight = true;
-        if (!ParseTick(sValue, &event.nTick)) {
-            return Fail(pParser, "--right-click wants a tick number, not '" + sValue + "'");
-        }
-        pArgs->events.push_back(event);
-    } else if (sName == "--threads") {
-        if (pParser->bHaveThreads) return Fail(pParser, "--threads given twice");
-        pParser->bHaveThreads = true;
-        unsigned long n;
-        if (!ParseNumber(sValue, kRenderMaxThreads, &n) || n == 0) {
-            return Fail(pParser, "--threads wants a number from 1 to " +
-                                     std::to_string(kRenderMaxThreads) + ", not '" + sValue + "'");
-        }
-        pArgs->nThreads = (unsigned)n;
-    } else {  // --out
-        if (!pArgs->sOut.empty()) return Fail(pParser, "--out given twice");
-        if (!ClassifyOut(sValue, &pArgs->kind)) {
-            return Fail(pParser, "--out must end in .png, .gif, .webp or /, not '" + sValue + "'");
-        }
-        pArgs->sOut = sValue;
-    }
+bool Wants(Parser *pParser, const char *pszName, const std::string &sWhat,
+           const std::string &sValue) {
+    return Fail(pParser, std::string(pszName) + " wants " + sWhat + ", not '" + sValue + "'");
+}
+
+bool ApplyPicture(Parser *pParser, const std::string &sValue) {
+    if (sValue.empty()) return Fail(pParser, "--picture needs a file name");
+    pParser->pArgs->sPicture = sValue;
     return true;
 }
 
-bool TakesValue(const std::string &sName) {
-    return sName == "--picture" || sName == "--ticks" || sName == "--click" ||
-           sName == "--right-click" || sName == "--threads" || sName == "--out" ||
-           sName == "--mode" || sName == "--quality";
+bool ApplyTicks(Parser *pParser, const std::string &sValue) {
+    if (ParseTick(sValue, &pParser->pArgs->nTicks)) return true;
+    return Wants(pParser, "--ticks", "a number from 0 to " + std::to_string(kRenderMaxTicks),
+                 sValue);
+}
+
+bool ApplyMode(Parser *pParser, const std::string &sValue) {
+    for (int i = 0; i < 4; ++i) {
+        if (sValue == kModes[i]) pParser->nModeClicks = i;
+    }
+    if (pParser->nModeClicks >= 0) return true;
+    return Wants(pParser, "--mode", "rain, storm, mover or off", sValue);
+}
+
+bool ApplyClick(Parser *pParser, const std::string &sValue) {
+    RenderEvent event = {};
+    if (!ParseClick(sValue, &event)) {
+        return Wants(pParser, "--click", "T:X,Y (X and Y 0 to 65535)", sValue);
+    }
+    pParser->pArgs->events.push_back(event);
+    return true;
+}
+
+bool ApplyRightClick(Parser *pParser, const std::string &sValue) {
+    RenderEvent event = {};
+    event.bRight = true;
+    if (!ParseTick(sValue, &event.nTick))
+        return Wants(pParser, "--right-click", "a tick number", sValue);
+    pParser->pArgs->events.push_back(event);
+    return true;
+}
+
+bool ApplyThreads(Parser *pParser, const std::string &sValue) {
+    unsigned long n;
+    if (!ParseNumber(sValue, kRenderMaxThreads, &n) || n == 0) {
+        return Wants(pParser, "--threads",
+                     "a number from 1 to " + std::to_string(kRenderMaxThreads), sValue);
+    }
+    pParser->pArgs->nThreads = (unsigned)n;
+    return true;
+}
+
+bool ApplyOut(Parser *pParser, const std::string &sValue) {
+    if (!ClassifyOut(sValue, &pParser->pArgs->kind)) {
+        return Fail(pParser, "--out must end in .png, .gif, .webp or /, not '" + sValue + "'");
+    }
+    pParser->pArgs->sOut = sValue;
+    return true;
+}
+
+bool ApplyQuality(Parser *pParser, const std::string &sValue) {
+    unsigned long n;
+    if (!ParseNumber(sValue, 100, &n))
+        return Wants(pParser, "--quality", "a number from 0 to 100", sValue);
+    pParser->pArgs->nQuality = (int)n;
+    return true;
+}
+
+// How an option may appear.
+enum OptionUse {
+    USE_ONCE,      // at most once
+    USE_REPEAT,    // any number of times
+    USE_REQUIRED,  // exactly once
+    USE_ALONE,     // ends the parse: nothing else is looked at
+};
+
+typedef bool (*APPLY_FN)(Parser *pParser, const std::string &sValue);
+
+struct Option {
+    const char *pszName;   // "--ticks"
+    const char *pszShort;  // "-h", or null
+    const char *pszValue;  // the value's name in the usage; null: a switch
+    OptionUse use;
+    APPLY_FN pfnApply;           // applies the value; null for a switch
+    bool RenderArgs::*pbSwitch;  // what a switch turns on
+    const char *pszHelp;         // lines of the help column, '\n' between them
+};
+
+// In the order of the usage and the help.
+const Option kOptions[] = {
+    {"--picture", nullptr, "FILE", USE_ONCE, ApplyPicture, nullptr,
+     "picture to use instead of the embedded one: PNG, JPEG,\n"
+     "BMP or binary PPM/PGM, at least 3 x 3 (alpha is dropped)"},
+    {"--wide", nullptr, nullptr, USE_ONCE, nullptr, &RenderArgs::bWide,
+     "use the wide propagation kernel"},
+    {"--ticks", nullptr, "N", USE_ONCE, ApplyTicks, nullptr,
+     "timer ticks of 30 ms after start-up (default 100;\n"
+     "0 writes the first frame)"},
+    {"--mode", nullptr, "MODE", USE_ONCE, ApplyMode, nullptr,
+     "automatic mode at the start: rain (the default), storm,\n"
+     "mover or off; the same as 0 to 3 right clicks at tick 0"},
+    {"--click", nullptr, "T:X,Y", USE_REPEAT, ApplyClick, nullptr,
+     "left button press at client (X, Y) after tick T\n"
+     "(T = 0: before the first tick); may repeat"},
+    {"--right-click", nullptr, "T", USE_REPEAT, ApplyRightClick, nullptr,
+     "right button press after tick T (cycles rain, storm,\n"
+     "moving source, off); may repeat"},
+    {"--threads", nullptr, "N", USE_ONCE, ApplyThreads, nullptr,
+     "threads that step and render a big picture (half a\n"
+     "million pixels and more) in row bands (default: one\n"
+     "per processor core), and encode up to four WebP frames\n"
+     "at once; every count gives the same bytes"},
+    {"--quality", nullptr, "Q", USE_ONCE, ApplyQuality, nullptr,
+     "write the WebP lossy at quality Q, 0 to 100; the\n"
+     "first frame, the still picture every later frame\n"
+     "shows where the water is still, at Q + 20 (at\n"
+     "most 100)"},
+    {"--out", nullptr, "PATH", USE_REQUIRED, ApplyOut, nullptr,
+     "NAME.png   the frame shown after the last tick\n"
+     "DIR/       every frame, DIR/frame-00000.png ...; frame\n"
+     "           files of an earlier, longer run are removed\n"
+     "NAME.gif   animation of ticks 0..N, looping; GIF delays\n"
+     "           are centiseconds, so 3 cs stands for 30 ms\n"
+     "NAME.webp  animation of ticks 0..N, looping; lossless\n"
+     "           unless --quality is given"},
+    {"--help", "-h", nullptr, USE_ALONE, nullptr, &RenderArgs::bHelp, "show this text"},
+    {"--version", nullptr, nullptr, USE_ALONE, nullptr, &RenderArgs::bVersion,
+     "show the name, the version and the engine's\n"
+     "instruction set"},
+};
+const size_t kOptionCount = sizeof(kOptions) / sizeof(kOptions[0]);
+
+const char kUsageHead[] = "usage: pelluna-render";
+const size_t kHelpColumn = 21;  // where the help text of an option starts
+const size_t kLineWidth = 79;
+
+const char kAbout[] =
+    "\n"
+    "Runs the Pelluna demonstration on a virtual clock, feeds it the scripted\n"
+    "clicks and writes what its window shows.\n"
+    "\n";
+
+const char kTail[] =
+    "\n"
+    "Events after the same tick arrive in command-line order. The same command\n"
+    "always writes the same bytes. Exit codes: 0 done, 1 output not written,\n"
+    "2 bad command line or picture.\n"
+    "\n"
+    "example:\n"
+    "  pelluna-render --ticks 120 --click 0:160,112 --click 40:60,50 --out ripple.gif\n";
+
+// "--ticks N", or "--help" for a switch.
+std::string Spelling(const Option &option) {
+    std::string s = option.pszName;
+    if (option.pszValue) s += std::string(" ") + option.pszValue;
+    return s;
+}
+
+// The synopsis, wrapped under the program's name.
+std::string Synopsis(void) {
+    std::string sOut = kUsageHead, sLine = kUsageHead;
+    for (const Option &option : kOptions) {
+        if (option.use == USE_ALONE) continue;
+        std::string sWord = Spelling(option);
+        if (option.use != USE_REQUIRED) sWord = "[" + sWord + "]";
+        if (option.use == USE_REPEAT) sWord += "...";
+        if (sLine.size() + 1 + sWord.size() > kLineWidth) {
+            sOut += "\n" + std::string(sizeof(kUsageHead) - 1, ' ');
+            sLine.assign(sizeof(kUsageHead) - 1, ' ');
+        }
+        sOut += " " + sWord;
+        sLine += " " + sWord;
+    }
+    return sOut + "\n";
+}
+
+std::string OptionHelp(const Option &option) {
+    std::string sLead = "  " + Spelling(option);
+    if (option.pszShort) sLead = std::string("  ") + option.pszShort + ", " + Spelling(option);
+    sLead.resize(std::max(sLead.size() + 1, kHelpColumn), ' ');
+    std::string sOut;
+    const char *psz = option.pszHelp;
+    while (*psz) {
+        const char *pszEnd = std::strchr(psz, '\n');
+        size_t n = pszEnd ? (size_t)(pszEnd - psz) : std::strlen(psz);
+        sOut += (sOut.empty() ? sLead : std::string(kHelpColumn, ' ')) + std::string(psz, n) + "\n";
+        psz += pszEnd ? n + 1 : n;
+    }
+    return sOut;
+}
+
+std::string BuildUsage(void) {
+    std::string s = Synopsis() + kAbout;
+    for (const Option &option : kOptions) s += OptionHelp(option);
+    return s + kTail;
+}
+
+// Edits that turn a into b (insertions, deletions, substitutions).
+size_t EditDistance(const std::string &a, const std::string &b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t nDiagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t nAbove = row[j];
+            size_t nSubstitute = nDiagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
+            row[j] = std::min(std::min(row[j - 1], nAbove) + 1, nSubstitute);
+            nDiagonal = nAbove;
+        }
+    }
+    return row[b.size()];
+}
+
+// The option a mistyped name most likely meant: the one it begins, or the
+// nearest within two edits; null when none is close.
+const Option *Nearest(const std::string &sName) {
+    const Option *pBest = nullptr;
+    size_t nBest = 3;
+    for (const Option &option : kOptions) {
+        std::string sOption = option.pszName;
+        size_t n = EditDistance(sName, sOption);
+        if (sName.size() > 3 && sOption.compare(0, sName.size(), sName) == 0) n = 1;
+        if (n < nBest) {
+            nBest = n;
+            pBest = &option;
+        }
+    }
+    return pBest;
+}
+
+const Option *Find(const std::string &sName) {
+    for (const Option &option : kOptions) {
+        if (sName == option.pszName || (option.pszShort && sName == option.pszShort)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+bool Unknown(Parser *pParser, const std::string &sArg, const std::string &sName) {
+    if (sArg.empty() || sArg[0] != '-') {
+        return Fail(pParser, "unexpected argument '" + sArg + "' (options start with --)");
+    }
+    std::string sWhy = "unknown option '" + sName + "'";
+    const Option *pNear = Nearest(sName);
+    if (pNear) sWhy += "; did you mean " + std::string(pNear->pszName) + "?";
+    return Fail(pParser, sWhy);
 }
 
 // Every event must come no later than the last tick; the mode's right
@@ -222,6 +364,20 @@ bool CheckEvents(Parser *pParser) {
     return true;
 }
 
+// What the options say together, once all are read.
+bool CheckTogether(Parser *pParser, const std::vector<bool> &seen) {
+    for (size_t i = 0; i < kOptionCount; ++i) {
+        if (kOptions[i].use == USE_REQUIRED && !seen[i]) {
+            return Fail(pParser, std::string(kOptions[i].pszName) + " is required");
+        }
+    }
+    const RenderArgs *pArgs = pParser->pArgs;
+    if (pArgs->nQuality >= 0 && pArgs->kind != OUT_WEBP) {
+        return Fail(pParser, "--quality applies to .webp output only");
+    }
+    return CheckEvents(pParser);
+}
+
 }  // namespace
 
 bool ParseRenderArgs(int argc, const char *const *argv, RenderArgs *pArgs, std::string *pError) {
@@ -229,38 +385,34 @@ bool ParseRenderArgs(int argc, const char *const *argv, RenderArgs *pArgs, std::
     Parser parser;
     parser.pArgs = pArgs;
     parser.pError = pError;
+    std::vector<bool> seen(kOptionCount, false);
     for (int i = 1; i < argc; ++i) {
         std::string sArg = argv[i];
-        if (sArg == "--help" || sArg == "-h") {
-            pArgs->bHelp = true;
-            return true;
-        }
-        if (sArg == "--version") {
-            pArgs->bVersion = true;
-            return true;
-        }
-        if (sArg == "--wide") {
-            pArgs->bWide = true;
-            continue;
-        }
-        size_t nEquals = sArg.find('=');
+        size_t nEquals = sArg.compare(0, 2, "--") == 0 ? sArg.find('=') : std::string::npos;
         std::string sName = sArg.substr(0, nEquals);
-        if (!TakesValue(sName)) return Fail(&parser, "unknown option '" + sArg + "'");
+        const Option *pOption = Find(sName);
+        if (!pOption) return Unknown(&parser, sArg, sName);
+        size_t nRow = (size_t)(pOption - kOptions);
+        if (seen[nRow] && pOption->use != USE_REPEAT) return Fail(&parser, sName + " given twice");
+        seen[nRow] = true;
         std::string sValue;
-        if (nEquals != std::string::npos) {
+        if (!pOption->pszValue) {
+            if (nEquals != std::string::npos) return Fail(&parser, sName + " takes no value");
+        } else if (nEquals != std::string::npos) {
             sValue = sArg.substr(nEquals + 1);
         } else if (i + 1 < argc) {
             sValue = argv[++i];
         } else {
             return Fail(&parser, sName + " needs a value");
         }
-        if (!ApplyValue(&parser, sName, sValue)) return false;
+        if (pOption->pbSwitch) pArgs->*pOption->pbSwitch = true;
+        if (pOption->pfnApply && !pOption->pfnApply(&parser, sValue)) return false;
+        if (pOption->use == USE_ALONE) return true;
     }
-    if (pArgs->sOut.empty()) return Fail(&parser, "--out is required");
-    if (pArgs->nQuality >= 0 && pArgs->kind != OUT_WEBP) {
-        return Fail(&parser, "--quality applies to .webp output only");
-    }
-    return CheckEvents(&parser);
+    return CheckTogether(&parser, seen);
 }
 
-const char *RenderUsage(void) { return kUsage; }
+const char *RenderUsage(void) {
+    static const std::string sUsage = BuildUsage();
+    return sUsage.c_str();
+}

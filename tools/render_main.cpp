@@ -57,7 +57,7 @@ int main(int argc, char **argv) {
     RenderArgs args;
     std::string sError;
     if (!ParseRenderArgs(argc, argv, &args, &sError)) {
-        std::fprintf(stderr, "pelluna-render: %s\n\n%s", sError.c_str(), RenderUsage());
+        std::fprintf(stderr, "pelluna-render: %s\ntry 'pelluna-render --help'\n", sError.c_str());
         return 2;
     }
     if (args.bHelp) {

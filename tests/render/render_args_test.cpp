@@ -127,8 +127,17 @@ TEST(RenderArgs, BadLines) {
         {{"--out", "a"}, "--out must end in"},
         {{"--out", "a.png", "--out", "b.png"}, "--out given twice"},
         {{"--out", "a.png", "--bogus"}, "unknown option '--bogus'"},
-        {{"--out", "a.png", "stray"}, "unknown option 'stray'"},
-        {{"--out", "a.png", "--wide=1"}, "unknown option"},
+        {{"--out", "a.png", "stray"}, "unexpected argument 'stray'"},
+        {{"--out", "a.png", "--wide=1"}, "--wide takes no value"},
+        {{"--out", "a.png", "--wide", "--wide"}, "--wide given twice"},
+        // Typos name the option meant; a word far from every option names none.
+        {{"--out", "a.png", "--tick", "5"}, "unknown option '--tick'; did you mean --ticks?"},
+        {{"--out", "a.png", "--tick=5"}, "unknown option '--tick'; did you mean --ticks?"},
+        {{"--ouy", "a.png"}, "did you mean --out?"},
+        {{"--out", "a.png", "--thr", "2"}, "did you mean --threads?"},
+        {{"--out", "a.png", "--rightclick", "2"}, "did you mean --right-click?"},
+        {{"--hepl"}, "did you mean --help?"},
+        {{"--out", "a.png", "--colour"}, "unknown option '--colour'"},
         {{"--out"}, "--out needs a value"},
         {{"--out", "a.png", "--ticks"}, "--ticks needs a value"},
         {{"--out", "a.png", "--ticks", "-1"}, "--ticks wants"},
@@ -169,6 +178,33 @@ TEST(RenderArgs, BadLines) {
         for (const char *pszWord : line.words) sLine += std::string(pszWord) + ' ';
         EXPECT_FALSE(Parse(line.words, &args, &sError)) << sLine;
         EXPECT_NE(sError.find(line.pszReason), std::string::npos) << sLine << "-> " << sError;
+        EXPECT_EQ(sError.find('\n'), std::string::npos) << sLine << "-> " << sError;
+    }
+    RenderArgs args;
+    std::string sError;
+    EXPECT_FALSE(Parse({"--out", "a.png", "--colour"}, &args, &sError));
+    EXPECT_EQ(sError.find("did you mean"), std::string::npos) << sError;
+}
+
+// Every option the help names is one the parser knows: none is refused as
+// unknown, and each switch or value reaches the parser's own checks.
+TEST(RenderArgs, HelpNamesWhatTheParserKnows) {
+    std::string sUsage = RenderUsage();
+    size_t nOptions = 0;
+    for (size_t i = sUsage.find("\n  -"); i != std::string::npos; i = sUsage.find("\n  -", i + 1)) {
+        size_t nStart = sUsage.find("--", i);
+        size_t nEnd = sUsage.find_first_of(" \n", nStart);
+        std::string sName = sUsage.substr(nStart, nEnd - nStart);
+        RenderArgs args;
+        std::string sError;
+        Parse({"--out", "a.png", sName.c_str(), "x"}, &args, &sError);
+        EXPECT_EQ(sError.find("unknown option"), std::string::npos) << sName << ": " << sError;
+        ++nOptions;
+    }
+    EXPECT_GE(nOptions, 11u);
+    for (const char *pszLine : {"usage: pelluna-render [--picture FILE]", "  -h, --help ",
+                                "--out PATH         NAME.png   the frame"}) {
+        EXPECT_NE(sUsage.find(pszLine), std::string::npos) << pszLine;
     }
 }
 

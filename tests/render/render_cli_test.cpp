@@ -411,10 +411,22 @@ TEST_F(RenderCli, ErrorsExplainThemselvesAndWriteNothing) {
         {"truncated picture", {"--picture", "@cut.png"}, 2, {"cannot decode @cut.png"}},
         {"narrow picture", {"--picture", "@narrow.ppm"}, 2, {"2 x 5, smaller than 3 x 3"}},
         {"low picture", {"--picture", "@low.ppm"}, 2, {"5 x 2, smaller than 3 x 3"}},
-        {"unknown option", {"--bogus"}, 2, {"unknown option '--bogus'", "usage:"}},
-        {"malformed ticks", {"--ticks", "ten"}, 2, {"--ticks wants", "usage:"}},
-        {"malformed click", {"--click", "0:1"}, 2, {"--click wants", "usage:"}},
-        {"late click", {"--ticks", "2", "--click", "3:1,1"}, 2, {"after the last tick", "usage:"}},
+        {"unknown option",
+         {"--bogus"},
+         2,
+         {"unknown option '--bogus'", "try 'pelluna-render --help'"}},
+        {"malformed ticks",
+         {"--ticks", "ten"},
+         2,
+         {"--ticks wants", "try 'pelluna-render --help'"}},
+        {"malformed click",
+         {"--click", "0:1"},
+         2,
+         {"--click wants", "try 'pelluna-render --help'"}},
+        {"late click",
+         {"--ticks", "2", "--click", "3:1,1"},
+         2,
+         {"after the last tick", "try 'pelluna-render --help'"}},
         {"quality too high", {"--quality", "101"}, 2, {"--quality wants a number from 0 to 100"}},
         {"quality not a number", {"--quality", "-5"}, 2, {"not '-5'"}},
         {"quality for a PNG", {"--quality", "80"}, 2, {"--quality applies to .webp"}},
@@ -433,6 +445,8 @@ TEST_F(RenderCli, ErrorsExplainThemselvesAndWriteNothing) {
             if (nAt != std::string::npos) sWant.replace(nAt, 1, sDir + "/");
             EXPECT_NE(run.sErr.find(sWant), std::string::npos) << run.sErr;
         }
+        // A line or two, never the whole help.
+        EXPECT_LE(std::count(run.sErr.begin(), run.sErr.end(), '\n'), 2) << run.sErr;
         EXPECT_FALSE(FileExists(Path("out.png")));
     }
     // Unwritable outputs: exit 1, the reason, and nothing left beside them.
