@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# cpack -G DEB makes pelluna and pelluna-dev: their contents, their
-# dependencies (from dpkg-shlibdeps), and, unpacked into a scratch root,
-# a working pelluna-render and a CMake package another project builds on.
+# cpack -G DEB makes pelluna and pelluna-dev: lintian finds no error or
+# warning in them, their contents, their dependencies (from
+# dpkg-shlibdeps), and, unpacked into a scratch root, a working
+# pelluna-render and a CMake package another project builds on.
 # usage: deb.sh BUILD_DIR CXX INTREE_CONSUMER
 set -euo pipefail
 build=$1 cxx=$2 intree=$3
@@ -22,6 +23,12 @@ dev=("$tmp"/out/pelluna-dev_*.deb)
 [[ ${#runtime[@]} -eq 1 && ${#dev[@]} -eq 1 ]] ||
   { ls "$tmp/out"; echo "FAIL: expected one pelluna and one pelluna-dev package" >&2; exit 1; }
 
+# Debian's own checks, warnings included (the overrides the packages carry
+# are listed in dist/debian/lintian-overrides).
+command -v lintian >/dev/null || { echo "FAIL: lintian not found (scripts/deps.sh package)" >&2; exit 1; }
+lintian --fail-on error,warning "${runtime[0]}" "${dev[0]}" >"$tmp/lintian.log" 2>&1 ||
+  fail "lintian: $(grep -E '^[EW]:' "$tmp/lintian.log" || cat "$tmp/lintian.log")"
+
 # contents DEB PATH...: each PATH is in the package.
 contents() {
   local deb=$1 listing
@@ -31,14 +38,15 @@ contents() {
     grep -qx -- "./$path" <<<"$listing" || fail "$(basename "$deb") does not hold /$path"
   done
 }
-contents "${runtime[0]}" usr/bin/pelluna-render usr/share/man/man1/pelluna-render.1 \
-  usr/share/bash-completion/completions/pelluna-render usr/share/doc/pelluna/LICENSE \
-  usr/share/doc/pelluna/vesk.txt
-[[ -x $build/app/pelluna ]] && contents "${runtime[0]}" usr/bin/pelluna usr/share/man/man6/pelluna.6
+lib=usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+contents "${runtime[0]}" usr/bin/pelluna-render usr/share/man/man1/pelluna-render.1.gz \
+  usr/share/bash-completion/completions/pelluna-render usr/share/doc/pelluna/copyright \
+  usr/share/doc/pelluna/changelog.Debian.gz usr/share/doc/pelluna/vesk.txt
+[[ -x $build/app/pelluna ]] && contents "${runtime[0]}" usr/bin/pelluna usr/share/man/man6/pelluna.6.gz
 contents "${dev[0]}" usr/include/pelluna/ripple.h usr/include/pelluna/win32.h \
-  usr/include/pelluna/headless.h usr/lib/libpelluna_engine.a \
-  usr/lib/libpelluna_platform_headless.a usr/lib/cmake/Pelluna/PellunaConfig.cmake \
-  usr/lib/pkgconfig/pelluna.pc
+  usr/include/pelluna/headless.h usr/share/doc/pelluna-dev/copyright \
+  "$lib/libpelluna_engine.a" "$lib/libpelluna_platform_headless.a" \
+  "$lib/cmake/Pelluna/PellunaConfig.cmake" "$lib/pkgconfig/pelluna.pc"
 if dpkg-deb -c "${dev[0]}" | awk '{print $6}' | grep -q '^\./usr/bin/'; then
   fail "pelluna-dev holds programs"
 fi
