@@ -51,8 +51,12 @@ bool ReadWholeFile(const std::string &sPath, std::vector<uint8_t> *pBytes, std::
     struct stat st;
     int nError = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
     pBytes->clear();
-    if (nError == 0 && S_ISREG(st.st_mode) && st.st_size <= kPictureMaxFileBytes) {
-        pBytes->reserve((size_t)st.st_size);
+    // A regular file tells its size: one over the cap is refused unread.
+    if (nError == 0 && S_ISREG(st.st_mode)) {
+        if (st.st_size > kPictureMaxFileBytes)
+            nError = EFBIG;
+        else
+            pBytes->reserve((size_t)st.st_size);
     }
     if (nError == 0) nError = ReadAll(fd, pBytes);
     close(fd);

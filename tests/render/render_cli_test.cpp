@@ -561,6 +561,20 @@ TEST_F(RenderCli, BadPicturesExitWithCodeTwo) {
     EXPECT_EQ(ListDir(sDir), std::vector<std::string>());
 }
 
+// A file over the size cap is refused by its size, unread: the run never
+// holds its bytes (reading it whole took some 260 MB).
+TEST_F(RenderCli, OversizedPictureIsRefusedUnread) {
+    std::string sPicture = Path("huge.ppm");
+    WriteFileBytes(sPicture, "P6\n8 8\n255\n");
+    ASSERT_EQ(truncate(sPicture.c_str(), 300l << 20), 0);  // sparse: costs no disk
+    ToolRun run = RunTool({"--picture", sPicture, "--ticks", "1", "--out", Path("x.png")});
+    EXPECT_EQ(run.nExitCode, 2);
+    EXPECT_NE(run.sErr.find("larger than the cap of 268435456 bytes"), std::string::npos)
+        << run.sErr;
+    EXPECT_LT(run.nMaxRssKb, 128 * 1024);
+    EXPECT_FALSE(FileExists(Path("x.png")));
+}
+
 // Sixteen-bit samples are the picture they hold, not noise.
 TEST_F(RenderCli, SixteenBitPpmShowsItsPicture) {
     TestImage picture = MakeTexture(8, 6, 3);

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -288,9 +289,11 @@ ToolRun RunTool(const std::vector<std::string> &args) {
     pid_t pid;
     if (posix_spawn(&pid, sExe.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
         int nStatus = 0;
-        if (waitpid(pid, &nStatus, 0) == pid && WIFEXITED(nStatus)) {
+        rusage usage = {};
+        if (wait4(pid, &nStatus, 0, &usage) == pid && WIFEXITED(nStatus)) {
             run.nExitCode = WEXITSTATUS(nStatus);
         }
+        run.nMaxRssKb = usage.ru_maxrss;
     }
     posix_spawn_file_actions_destroy(&actions);
     run.sOut = ReadFileBytes(sOutFile);

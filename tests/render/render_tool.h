@@ -21,6 +21,7 @@ struct ToolRun {
     int nExitCode = -1;  // -1 if it did not exit normally
     std::string sOut;    // standard output
     std::string sErr;    // standard error
+    long nMaxRssKb = 0;  // the process's peak resident memory
 };
 
 // A fresh empty directory; removed with everything in it by RemoveTree.
