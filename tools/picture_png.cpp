@@ -1,6 +1,10 @@
 // PNG through libpng: every bit depth, palette, grey, interlaced. Alpha is
 // dropped (the colour channels are taken as they are), 16-bit samples are
-// scaled to 8 bits with rounding, and no gamma is applied.
+// scaled to 8 bits with rounding, and no gamma is applied. The file is read
+// to its IEND, and any damage is an error: a bad CRC in any chunk, data
+// after the image, every warning libpng gives. Ancillary chunks other than
+// tRNS are skipped unread (their CRCs still checked), so a colour profile
+// libpng disapproves of does not refuse a sound picture.
 //
 // libpng reports errors by longjmp, so the functions that call it hold
 // nothing with a destructor; the picture's memory is handled outside them.
@@ -28,13 +32,27 @@ void OnError(png_structp png, png_const_charp pszMessage) {
     png_longjmp(png, 1);
 }
 
-void OnWarning(png_structp, png_const_charp) {}
+void OnWarning(png_structp png, png_const_charp pszMessage) { OnError(png, pszMessage); }
 
 void ReadBytes(png_structp png, png_bytep pOut, size_t cb) {
     PngSource *pSrc = static_cast<PngSource *>(png_get_io_ptr(png));
     if (cb > pSrc->cbData - pSrc->nOffset) png_error(png, "the file is truncated");
     std::memcpy(pOut, pSrc->pData + pSrc->nOffset, cb);
     pSrc->nOffset += cb;
+}
+
+// The ancillary chunks libpng knows and this reader has no use for, five
+// bytes each; unknown ancillary chunks are skipped anyway, and an unknown
+// critical one stays an error.
+const png_byte kSkippedChunks[] =
+    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0"
+    "sTER\0tEXt\0tIME\0zTXt";
+
+// Chunks handled as unknown: a critical one is an error wherever it is
+// (libpng would skip one after the image data), the others are dropped.
+int OnUnknownChunk(png_structp png, png_unknown_chunkp pChunk) {
+    if ((pChunk->name[0] & 0x20) == 0) png_chunk_error(png, "unknown critical chunk");
+    return 1;
 }
 
 // What the header declares.
@@ -46,6 +64,11 @@ struct PngHeader {
 // Reads the header: nothing of the declared size is allocated yet.
 bool ReadHeader(png_structp png, png_infop info, PngHeader *pHeader) {
     if (setjmp(png_jmpbuf(png))) return false;
+    png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    png_set_benign_errors(png, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                                (int)(sizeof kSkippedChunks / 5));
+    png_set_read_user_chunk_fn(png, nullptr, OnUnknownChunk);
     png_read_info(png, info);
     pHeader->w = png_get_image_width(png, info);
     pHeader->h = png_get_image_height(png, info);
@@ -71,9 +94,11 @@ bool StartRows(png_structp png, png_infop info, png_uint_32 w) {
     return true;
 }
 
-bool ReadRows(png_structp png, png_bytepp ppRows) {
+// The rows, then every chunk up to and including IEND.
+bool ReadRows(png_structp png, png_infop info, png_bytepp ppRows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_image(png, ppRows);
+    png_read_end(png, info);  // with no info, libpng skips the unknown-chunk callback
     return true;
 }
 
@@ -94,7 +119,7 @@ bool Decode(png_structp png, png_infop info, PngSource *pSrc, Picture *pPicture,
     pPicture->bgr.assign((size_t)pPicture->nStride * header.h, 0);
     std::vector<png_bytep> rows(header.h);
     for (int y = 0; y < pPicture->nHeight; ++y) rows[(size_t)y] = PictureRow(pPicture, y);
-    if (!ReadRows(png, rows.data())) return *pWhy = pSrc->szWhy, false;
+    if (!ReadRows(png, info, rows.data())) return *pWhy = pSrc->szWhy, false;
     return true;
 }
 

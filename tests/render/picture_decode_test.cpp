@@ -136,6 +136,30 @@ Bytes Jpeg(const Samples &s, bool bProgressive, bool bArithmetic) {
     return out;
 }
 
+uint32_t Crc32(const uint8_t *p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+// The PNG with a chunk put in front of the chunk at byte nAt (an offset
+// from the end when negative), its CRC spoilt when asked.
+Bytes WithChunk(const Bytes &png, long nAt, const char *pszType, const std::string &sData,
+                bool bGoodCrc) {
+    Bytes chunk;
+    for (int i = 3; i >= 0; --i) chunk.push_back((uint8_t)(sData.size() >> (8 * i)));
+    chunk.insert(chunk.end(), pszType, pszType + 4);
+    chunk.insert(chunk.end(), sData.begin(), sData.end());
+    uint32_t nCrc = Crc32(chunk.data() + 4, chunk.size() - 4) ^ (bGoodCrc ? 0 : 1);
+    for (int i = 3; i >= 0; --i) chunk.push_back((uint8_t)(nCrc >> (8 * i)));
+    Bytes out = png;
+    out.insert(out.begin() + (nAt < 0 ? (long)png.size() + nAt : nAt), chunk.begin(), chunk.end());
+    return out;
+}
+
 Bytes Bmp(const Samples &s, int nBits, bool bTopDown) {
     size_t cbStride = ((size_t)s.w * nBits / 8 + 3) & ~(size_t)3;
     size_t cbPixels = cbStride * s.h;
@@ -227,6 +251,21 @@ TEST(PictureDecode, PngEveryLayout) {
         ASSERT_TRUE(Decode(Png(c.s, c.bAlpha, c.bInterlace), &p, &sError)) << sError;
         ExpectPixels(p, c.s);
     }
+}
+
+// Ancillary chunks, known or not, before and after the image data, do not
+// change the picture.
+TEST(PictureDecode, PngAncillaryChunksAreSkipped) {
+    Samples s = Ramp(6, 5, 3, 8);
+    Bytes png = Png(s, false, false);
+    const long kBeforeIend = -12;
+    png = WithChunk(png, 33, "gAMA", std::string("\0\0\xB1\x8F", 4), true);
+    png = WithChunk(png, kBeforeIend, "tEXt", std::string("Comment\0made here", 17), true);
+    png = WithChunk(png, kBeforeIend, "zzZz", "private", true);
+    Picture p;
+    std::string sError;
+    ASSERT_TRUE(Decode(png, &p, &sError)) << sError;
+    ExpectPixels(p, s);
 }
 
 TEST(PictureDecode, BmpBothWaysUp) {
@@ -336,6 +375,15 @@ TEST(PictureDecode, BadFilesAreRefusedWithTheReason) {
         {"9-byte JPEG", ReadSeed("jpeg/row6-jpeg-9-bytes.jpg"), "Premature end of JPEG file"},
         {"truncated JPEG", cut(jpeg, jpeg.size() / 2), "Premature end of JPEG file"},
         {"truncated PNG", cut(png, 60), "truncated"},
+        {"PNG without IEND's last byte", cut(png, png.size() - 1), "truncated"},
+        {"PNG with a bad CRC in a text chunk after the image",
+         WithChunk(png, -12, "tEXt", std::string("Comment\0x", 9), false), "CRC error"},
+        {"PNG with a bad CRC in a private chunk", WithChunk(png, 33, "prVt", "x", false),
+         "CRC error"},
+        {"PNG with an unknown critical chunk before the image",
+         WithChunk(png, 33, "CRIT", "x", true), "CRIT"},
+        {"PNG with an unknown critical chunk after the image",
+         WithChunk(png, -12, "CRIT", "x", true), "CRIT: unknown critical chunk"},
         {"PNG declaring 16384 x 16384", ReadSeed("png/huge-declared.png"),
          "over the cap of 33554432 pixels"},
         {"truncated BMP", cut(bmp, bmp.size() - 1), "the BMP pixel rows are truncated"},
