@@ -1,5 +1,6 @@
 // JPEG through libjpeg-turbo: baseline, progressive and arithmetic-coded,
-// grey and colour. Any warning (corrupt data, a premature end) is an error,
+// grey, colour and CMYK (YCCK too, and Adobe's inverted CMYK), 8-bit
+// samples only. Any warning (corrupt data, a premature end) is an error,
 // so no picture is ever made of filler; progressive decoding may use at most
 // the decoder memory cap.
 //
@@ -8,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -30,7 +32,10 @@ JpegErrors *ErrorsOf(j_common_ptr pInfo) { return reinterpret_cast<JpegErrors *>
 
 void OnError(j_common_ptr pInfo) {
     JpegErrors *pErr = ErrorsOf(pInfo);
-    if (pErr->mgr.msg_code == JERR_NO_BACKING_STORE) {
+    if (pErr->mgr.msg_code == JERR_BAD_PRECISION) {
+        std::snprintf(pErr->szWhy, sizeof pErr->szWhy, "%d-bit JPEG is not read, only 8-bit",
+                      pErr->mgr.msg_parm.i[0]);
+    } else if (pErr->mgr.msg_code == JERR_NO_BACKING_STORE) {
         std::snprintf(pErr->szWhy, sizeof pErr->szWhy,
                       "decoding needs more memory than the cap of %lld bytes",
                       (long long)kPictureMaxDecodeBytes);
@@ -64,14 +69,27 @@ bool ReadHeader(j_decompress_ptr pDec, const uint8_t *pData, size_t cbData) {
     if (setjmp(ErrorsOf((j_common_ptr)pDec)->jump)) return false;
     jpeg_mem_src(pDec, pData, (unsigned long)cbData);
     jpeg_read_header(pDec, TRUE);
-    pDec->out_color_space = JCS_EXT_BGR;
+    bool bCmyk = pDec->jpeg_color_space == JCS_CMYK || pDec->jpeg_color_space == JCS_YCCK;
+    pDec->out_color_space = bCmyk ? JCS_CMYK : JCS_EXT_BGR;
     return true;
+}
+
+// libjpeg gives CMYK as it is stored; Adobe's files store it inverted
+// (255 is no ink), and an Adobe marker says which a file has.
+void CmykToBgr(const uint8_t *pCmyk, uint8_t *pBgr, int nWidth, bool bInverted) {
+    const unsigned nFlip = bInverted ? 0 : 255;
+    for (int x = 0; x < nWidth; ++x, pCmyk += 4, pBgr += 3) {
+        unsigned nK = pCmyk[3] ^ nFlip;
+        for (int k = 0; k < 3; ++k) pBgr[2 - k] = (uint8_t)(((pCmyk[k] ^ nFlip) * nK + 127) / 255);
+    }
 }
 
 bool Start(j_decompress_ptr pDec) {
     if (setjmp(ErrorsOf((j_common_ptr)pDec)->jump)) return false;
     jpeg_start_decompress(pDec);
-    if (pDec->output_components != 3) ERREXIT(pDec, JERR_CONVERSION_NOTIMPL);
+    if (pDec->output_components != (pDec->out_color_space == JCS_CMYK ? 4 : 3)) {
+        ERREXIT(pDec, JERR_CONVERSION_NOTIMPL);
+    }
     return true;
 }
 
@@ -97,9 +115,13 @@ bool Decode(j_decompress_ptr pDec, const uint8_t *pData, size_t cbData, Picture 
     if (!PictureSetSize(pDec->image_width, pDec->image_height, pPicture, pWhy)) return false;
     if (!Start(pDec)) return *pWhy = pszWhy, false;
     size_t cbStride = (size_t)pPicture->nStride;
+    bool bCmyk = pDec->out_color_space == JCS_CMYK;
+    std::vector<uint8_t> cmyk(bCmyk ? (size_t)pPicture->nWidth * 4 : 0);
     for (int y = 0; y < pPicture->nHeight; ++y) {
         pPicture->bgr.resize(cbStride * (size_t)(y + 1));
-        if (!ReadRow(pDec, PictureRow(pPicture, y))) return *pWhy = pszWhy, false;
+        uint8_t *pRow = PictureRow(pPicture, y);
+        if (!ReadRow(pDec, bCmyk ? cmyk.data() : pRow)) return *pWhy = pszWhy, false;
+        if (bCmyk) CmykToBgr(cmyk.data(), pRow, pPicture->nWidth, pDec->saw_Adobe_marker);
     }
     if (!Finish(pDec)) return *pWhy = pszWhy, false;
     return true;

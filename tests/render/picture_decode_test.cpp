@@ -107,8 +107,11 @@ Bytes Png(const Samples &s, bool bAlpha, bool bInterlace) {
     return out;
 }
 
-// A JPEG of 8-bit samples through libjpeg's encoder.
-Bytes Jpeg(const Samples &s, bool bProgressive, bool bArithmetic) {
+// A JPEG of 8-bit samples through libjpeg's encoder: grey, RGB or, with
+// four channels, the colour space asked for (CMYK or YCCK), with or without
+// Adobe's marker.
+Bytes Jpeg(const Samples &s, bool bProgressive, bool bArithmetic,
+           J_COLOR_SPACE nSpace = JCS_UNKNOWN, bool bAdobe = true) {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
     c.err = jpeg_std_error(&err);
@@ -119,8 +122,12 @@ Bytes Jpeg(const Samples &s, bool bProgressive, bool bArithmetic) {
     c.image_width = (JDIMENSION)s.w;
     c.image_height = (JDIMENSION)s.h;
     c.input_components = s.nChannels;
-    c.in_color_space = s.nChannels == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    c.in_color_space = s.nChannels == 4 ? JCS_CMYK : s.nChannels == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&c);
+    if (s.nChannels == 4) {
+        jpeg_set_colorspace(&c, nSpace);
+        c.write_Adobe_marker = bAdobe;
+    }
     jpeg_set_quality(&c, 100, TRUE);
     if (bProgressive) jpeg_simple_progression(&c);
     c.arith_code = bArithmetic;
@@ -306,6 +313,40 @@ TEST(PictureDecode, JpegBaselineProgressiveArithmeticGreyAndColour) {
     }
 }
 
+// CMYK comes out as RGB: R = (1 - C)(1 - K), and so on. Adobe's files store
+// the inks inverted, as the marker they carry says.
+TEST(PictureDecode, JpegCmykBecomesRgb) {
+    const uint8_t kInk[4] = {51, 153, 230, 26};  // C, M, Y, K
+    const uint8_t kRgb[3] = {183, 92, 22};
+    const struct {
+        const char *pszWhat;
+        J_COLOR_SPACE nSpace;
+        bool bAdobe;
+    } kCases[] = {
+        {"Adobe CMYK, inverted", JCS_CMYK, true},
+        {"Adobe YCCK, inverted", JCS_YCCK, true},
+        {"plain CMYK", JCS_CMYK, false},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        Samples s = {16, 9, 4, 8, {}};
+        for (int i = 0; i < s.w * s.h * 4; ++i) {
+            s.data.push_back(c.bAdobe ? (uint8_t)(255 - kInk[i % 4]) : kInk[i % 4]);
+        }
+        Picture p;
+        std::string sError;
+        ASSERT_TRUE(Decode(Jpeg(s, false, false, c.nSpace, c.bAdobe), &p, &sError)) << sError;
+        ASSERT_EQ(p.nWidth, s.w);
+        ASSERT_EQ(p.nHeight, s.h);
+        for (int y = 0; y < s.h; ++y) {
+            for (int x = 0; x < s.w; ++x) {
+                const uint8_t *q = &p.bgr[(size_t)y * p.nStride + 3 * (size_t)x];
+                for (int k = 0; k < 3; ++k) ASSERT_NEAR(q[2 - k], kRgb[k], 2) << x << "," << y;
+            }
+        }
+    }
+}
+
 // Seed files of layouts the encoders above do not make: palettes with
 // transparency, 1-bit grey, a V5 header, progressive and arithmetic grey.
 TEST(PictureDecode, SeedLayoutsDecode) {
@@ -346,6 +387,13 @@ TEST(PictureDecode, BadFilesAreRefusedWithTheReason) {
     Bytes jpeg = Jpeg(Ramp(16, 16, 3, 8), false, false);
     Bytes bmp = Bmp(Ramp(8, 8, 3, 8), 24, false);
     auto cut = [](const Bytes &b, size_t n) { return Bytes(b.begin(), b.begin() + n); };
+    Bytes jpeg12 = jpeg;  // the same file declaring 12-bit samples
+    for (size_t i = 2; i + 4 < jpeg12.size(); ++i) {
+        if (jpeg12[i] == 0xFF && jpeg12[i + 1] == 0xC0) {
+            jpeg12[i + 4] = 12;
+            break;
+        }
+    }
     Bytes bmp16 = bmp;
     bmp16[28] = 16;
     Bytes sampleOver = Pnm(Samples{3, 3, 1, 16, Bytes(18, 0xFF)}, 1000);
@@ -374,6 +422,7 @@ TEST(PictureDecode, BadFilesAreRefusedWithTheReason) {
          "Bogus Huffman table"},
         {"9-byte JPEG", ReadSeed("jpeg/row6-jpeg-9-bytes.jpg"), "Premature end of JPEG file"},
         {"truncated JPEG", cut(jpeg, jpeg.size() / 2), "Premature end of JPEG file"},
+        {"12-bit JPEG", jpeg12, "12-bit JPEG is not read, only 8-bit"},
         {"truncated PNG", cut(png, 60), "truncated"},
         {"PNG without IEND's last byte", cut(png, png.size() - 1), "truncated"},
         {"PNG with a bad CRC in a text chunk after the image",
