@@ -16,8 +16,10 @@ namespace {
 
 const char *const kSets[] = {"scalar", "sse2", "avx2", "avx512"};
 
-// Runs the bands on threads of their own, in reverse order of index.
-void RunBandsOnThreads(void *, LONG nBands, RIPPLE_BAND_FN pfnBand, void *pArg) {
+// Runs the bands on threads of their own, in reverse order of index, and
+// keeps the band count the engine asked for in *pContext.
+void RunBandsOnThreads(void *pContext, LONG nBands, RIPPLE_BAND_FN pfnBand, void *pArg) {
+    *static_cast<LONG *>(pContext) = nBands;
     std::vector<std::thread> threads;
     for (LONG i = nBands - 1; i >= 0; --i) threads.emplace_back(pfnBand, pArg, i);
     for (auto &t : threads) t.join();
@@ -68,21 +70,34 @@ std::vector<BYTE> FrameBitmapRows(SurfaceFixture *pf) {
     return rows;
 }
 
+struct BandCase {
+    LONG w, h, nAsked, nRun;
+};
+// Counts below the row floor run as asked; more than 83 / 16 rows allow are
+// cut to 5; a tall surface reaches the cap of 256.
+const BandCase kBandCases[] = {
+    {97, 83, 2, 2}, {97, 83, 3, 3}, {97, 83, 64, 5}, {11, 16 * 256 + 40, 300, 256}};
+
 // Any band count gives the serial result, on every set, and the bands hand
 // every row of it to the frame bitmap.
 TEST_F(RipplePaths, RowBandsOnThreadsMatchOneBand) {
     for (const char *pszSet : kSets) {
         if (!RippleSimdForce(pszSet)) continue;
         for (int wide = 0; wide < 2; ++wide) {
-            for (LONG nBands : {2, 3, 5, 64}) {
-                Twin t(97, 83, wide != 0, kSteep, (uint32_t)(nBands * 7 + wide));
+            for (const BandCase &c : kBandCases) {
+                std::string what = std::string(pszSet) + " " + std::to_string(c.h) + " rows, " +
+                                   std::to_string(c.nAsked) + " bands";
+                Twin t(c.w, c.h, wide != 0, kSteep, (uint32_t)(c.nAsked * 7 + wide));
                 GiveFrameBitmap(&t.f);
+                LONG nRun = 0;
                 t.f.r.pfnRunBands = RunBandsOnThreads;
-                t.f.r.nBands = nBands;
+                t.f.r.pRunBandsContext = &nRun;
+                t.f.r.nBands = c.nAsked;
                 for (int tick = 0; tick < 3; ++tick) {
                     t.Tick();
-                    ASSERT_EQ(t.Difference(), "") << pszSet << " bands " << nBands;
-                    ASSERT_EQ(FrameBitmapRows(&t.f), t.f.dst) << pszSet << " bands " << nBands;
+                    ASSERT_EQ(nRun, c.nRun) << what;
+                    ASSERT_EQ(t.Difference(), "") << what;
+                    ASSERT_EQ(FrameBitmapRows(&t.f), t.f.dst) << what;
                 }
                 DeleteDC(t.f.r.hdcMem);
                 DeleteObject(t.f.r.hbmFrame);
