@@ -1,5 +1,7 @@
 #include "band_pool.h"
 
+#include "allowed_cpus.h"
+
 #include <chrono>
 
 namespace {
@@ -91,7 +93,4 @@ void BandPool::Run(void *pContext, LONG nBands, RIPPLE_BAND_FN pfnBand, void *pA
     pPool->m_done.wait(lock, [&] { return pPool->m_nDone.load() == nBands; });
 }
 
-unsigned DefaultThreadCount(void) {
-    unsigned n = std::thread::hardware_concurrency();
-    return n < 1 ? 1 : n;
-}
+unsigned DefaultThreadCount(void) { return AllowedCpus(); }

@@ -50,7 +50,7 @@ private:
     unsigned m_nThreads;
 };
 
-// One thread per processor core (at least one).
+// One thread per processor the process may use (at least one).
 unsigned DefaultThreadCount(void);
 
 #endif  // PELLUNA_TOOLS_BAND_POOL_H
