@@ -85,6 +85,7 @@ const char *const kModes[] = {"rain", "storm", "mover", "off"};
 struct Parser {
     RenderArgs *pArgs;
     std::string *pError;
+    RENDER_IS_FOLDER_FN pfnIsFolder;
     int nModeClicks = -1;  // right clicks at tick 0 that --mode asks for
 };
 
@@ -148,6 +149,10 @@ bool ApplyThreads(Parser *pParser, const std::string &sValue) {
 
 bool ApplyOut(Parser *pParser, const std::string &sValue) {
     if (!ClassifyOut(sValue, &pParser->pArgs->kind)) {
+        if (pParser->pfnIsFolder && pParser->pfnIsFolder(sValue)) {
+            return Fail(pParser, "--out " + sValue + " is a folder; for its frames write --out " +
+                                     sValue + "/");
+        }
         return Fail(pParser, "--out must end in .png, .gif, .webp or /, not '" + sValue + "'");
     }
     pParser->pArgs->sOut = sValue;
@@ -204,8 +209,9 @@ const Option kOptions[] = {
     {"--threads", nullptr, "N", USE_ONCE, ApplyThreads, nullptr,
      "threads that step and render a big picture (half a\n"
      "million pixels and more) in row bands (default: one\n"
-     "per processor core), and encode up to four WebP frames\n"
-     "at once; every count gives the same bytes"},
+     "per processor the process may use), and encode up to\n"
+     "four WebP frames at once; every count gives the same\n"
+     "bytes"},
     {"--quality", nullptr, "Q", USE_ONCE, ApplyQuality, nullptr,
      "write the WebP lossy at quality Q, 0 to 100; the\n"
      "first frame, the still picture every later frame\n"
@@ -380,11 +386,13 @@ bool CheckTogether(Parser *pParser, const std::vector<bool> &seen) {
 
 }  // namespace
 
-bool ParseRenderArgs(int argc, const char *const *argv, RenderArgs *pArgs, std::string *pError) {
+bool ParseRenderArgs(int argc, const char *const *argv, RenderArgs *pArgs, std::string *pError,
+                     RENDER_IS_FOLDER_FN pfnIsFolder) {
     *pArgs = RenderArgs();
     Parser parser;
     parser.pArgs = pArgs;
     parser.pError = pError;
+    parser.pfnIsFolder = pfnIsFolder;
     std::vector<bool> seen(kOptionCount, false);
     for (int i = 1; i < argc; ++i) {
         std::string sArg = argv[i];
@@ -410,6 +418,17 @@ bool ParseRenderArgs(int argc, const char *const *argv, RenderArgs *pArgs, std::
         if (pOption->use == USE_ALONE) return true;
     }
     return CheckTogether(&parser, seen);
+}
+
+bool CheckRenderClicks(const RenderArgs &args, int w, int h, std::string *pError) {
+    for (const RenderEvent &event : args.events) {
+        if (event.bRight || (event.x < w && event.y < h)) continue;
+        *pError = "--click " + std::to_string(event.nTick) + ":" + std::to_string(event.x) + "," +
+                  std::to_string(event.y) + " is outside the " + std::to_string(w) + " x " +
+                  std::to_string(h) + " picture";
+        return false;
+    }
+    return true;
 }
 
 const char *RenderUsage(void) {

@@ -24,7 +24,7 @@ struct RenderArgs {
     bool bWide = false;
     unsigned nTicks = 100;
     std::vector<RenderEvent> events;  // by tick; same tick in command-line order
-    unsigned nThreads = 0;            // 0: one per processor core
+    unsigned nThreads = 0;            // 0: one per processor the process may use
     std::string sOut;
     RenderOutKind kind = OUT_PNG;
     int nQuality = -1;  // lossy WebP at this quality (0..100); -1: lossless
@@ -36,9 +36,18 @@ const unsigned kRenderMaxTicks = 1000000;
 // Most threads --threads accepts.
 const unsigned kRenderMaxThreads = 1024;
 
+// Whether a path names an existing folder; lets the parser point an --out
+// without an ending at the folder's frames.
+typedef bool (*RENDER_IS_FOLDER_FN)(const std::string &sPath);
+
 // Parses argv[1..argc-1]. Returns true on success; otherwise false with a
 // one-line reason (no program name, no usage) in *pError.
-bool ParseRenderArgs(int argc, const char *const *argv, RenderArgs *pArgs, std::string *pError);
+bool ParseRenderArgs(int argc, const char *const *argv, RenderArgs *pArgs, std::string *pError,
+                     RENDER_IS_FOLDER_FN pfnIsFolder = nullptr);
+
+// Every left click of args lies on a w x h picture; otherwise false with
+// the first that does not.
+bool CheckRenderClicks(const RenderArgs &args, int w, int h, std::string *pError);
 
 // The usage text with an example, ending in a newline.
 const char *RenderUsage(void);

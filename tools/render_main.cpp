@@ -1,6 +1,9 @@
 // pelluna-render: the demonstration run offline on the headless back end,
 // writing what its window shows to PNG, a directory of PNGs, GIF or WebP.
 // Exit codes: 0 written, 1 output not written, 2 bad command line or picture.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -12,6 +15,7 @@
 #include "render_progress.h"
 #include "render_run.h"
 #include "ripple_simd.h"
+#include "win32.h"
 
 namespace {
 
@@ -34,6 +38,43 @@ int Complain(const std::string &sWhy, int nExitCode) {
     return nExitCode;
 }
 
+// "812 bytes", "14.2 KiB", "3.1 MiB".
+std::string Size(uint64_t cb) {
+    if (cb < 1024) return std::to_string(cb) + " bytes";
+    char sz[32];
+    double d = (double)cb / (cb < (1u << 20) ? 1024.0 : 1048576.0);
+    std::snprintf(sz, sizeof sz, "%.1f %s", d, cb < (1u << 20) ? "KiB" : "MiB");
+    return sz;
+}
+
+// What a person at a terminal wants to know when the run ends.
+void SayWritten(const RenderOutput &out) {
+    if (!isatty(STDERR_FILENO)) return;
+    unsigned nFrames = OutputFrameCount(&out);
+    std::fprintf(stderr, "pelluna-render: wrote %s (%s, %u frame%s)\n", out.sPath.c_str(),
+                 Size(OutputBytes(&out)).c_str(), nFrames, nFrames == 1 ? "" : "s");
+}
+
+bool IsFolder(const std::string &sPath) {
+    struct stat st;
+    return stat(sPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The size of the picture the run shows: the given one, or the embedded one
+// as the stand-in serves it.
+void PictureSize(const RenderArgs &args, const Picture &picture, int *pw, int *ph) {
+    *pw = picture.nWidth;
+    *ph = picture.nHeight;
+    if (!args.sPicture.empty()) return;
+    HBITMAP hbm = LoadBitmapA(GetModuleHandleA(NULL), "VESK");
+    BITMAP bm = {};
+    if (hbm != NULL && GetObjectA(hbm, sizeof bm, &bm) == (int)sizeof bm) {
+        *pw = bm.bmWidth;
+        *ph = bm.bmHeight;
+    }
+    if (hbm != NULL) DeleteObject(hbm);
+}
+
 int Render(const RenderArgs &args, const Picture *pPicture) {
     std::string sError;
     RenderOutput out;
@@ -48,6 +89,7 @@ int Render(const RenderArgs &args, const Picture *pPicture) {
         OutputAbandon(&out);
         return Complain(sError, 1);
     }
+    SayWritten(out);
     return 0;
 }
 
@@ -56,7 +98,7 @@ int Render(const RenderArgs &args, const Picture *pPicture) {
 int main(int argc, char **argv) {
     RenderArgs args;
     std::string sError;
-    if (!ParseRenderArgs(argc, argv, &args, &sError)) {
+    if (!ParseRenderArgs(argc, argv, &args, &sError, IsFolder)) {
         std::fprintf(stderr, "pelluna-render: %s\ntry 'pelluna-render --help'\n", sError.c_str());
         return 2;
     }
@@ -73,6 +115,9 @@ int main(int argc, char **argv) {
     if (!args.sPicture.empty() && !LoadPicture(args.sPicture, &picture, &sError)) {
         return Complain(sError, 2);
     }
+    int w, h;
+    PictureSize(args, picture, &w, &h);
+    if (!CheckRenderClicks(args, w, h, &sError)) return Complain(sError, 2);
     // An interrupted render leaves no temporary file behind.
     OutputFileCatchSignals();
     return Render(args, args.sPicture.empty() ? nullptr : &picture);

@@ -31,10 +31,12 @@ bool CannotWrite(const std::string &sPath, const std::string &sWhy, std::string 
     return false;
 }
 
-// The frame directory exists afterwards, made if need be.
+// The frame directory exists afterwards, made with its parents if need be.
 bool MakeFrameDirectory(const std::string &sDir, std::string *pError) {
-    if (mkdir(sDir.c_str(), 0777) != 0 && errno != EEXIST) {
-        return CannotWrite(sDir, std::strerror(errno), pError);
+    for (size_t n = sDir.find('/', 1); n != std::string::npos; n = sDir.find('/', n + 1)) {
+        if (mkdir(sDir.substr(0, n).c_str(), 0777) != 0 && errno != EEXIST) {
+            return CannotWrite(sDir, std::strerror(errno), pError);
+        }
     }
     struct stat st;
     if (stat(sDir.c_str(), &st) != 0) return CannotWrite(sDir, std::strerror(errno), pError);
@@ -42,12 +44,17 @@ bool MakeFrameDirectory(const std::string &sDir, std::string *pError) {
     return true;
 }
 
-bool WriteFrameFile(RenderOutput *pOut, unsigned nTick, const RgbImage &image,
-                    std::string *pError) {
+// The frame file of a tick in the frame directory.
+std::string FramePath(const RenderOutput *pOut, unsigned nTick) {
     char szName[32];
     std::snprintf(szName, sizeof szName, "frame-%05u.png", nTick);
+    return pOut->sPath + szName;
+}
+
+bool WriteFrameFile(RenderOutput *pOut, unsigned nTick, const RgbImage &image,
+                    std::string *pError) {
     OutputFile file;
-    if (!OutputFileOpen(pOut->sPath + szName, &file, pError)) return false;
+    if (!OutputFileOpen(FramePath(pOut, nTick), &file, pError)) return false;
     std::string sWhy;
     if (!WritePng(file.pFile, image, &sWhy)) {
         OutputFileAbandon(&file);
@@ -130,6 +137,22 @@ bool OutputBegin(const RenderArgs &args, RenderOutput *pOut, std::string *pError
     pOut->nThreads = args.nThreads != 0 ? args.nThreads : DefaultThreadCount();
     if (pOut->kind == OUT_FRAMES) return MakeFrameDirectory(pOut->sPath, pError);
     return OutputFileOpen(pOut->sPath, &pOut->file, pError);
+}
+
+uint64_t OutputBytes(const RenderOutput *pOut) {
+    struct stat st;
+    if (pOut->kind != OUT_FRAMES) {
+        return stat(pOut->sPath.c_str(), &st) == 0 ? (uint64_t)st.st_size : 0;
+    }
+    uint64_t cb = 0;
+    for (unsigned nTick = 0; nTick <= pOut->nLastTick; ++nTick) {
+        if (stat(FramePath(pOut, nTick).c_str(), &st) == 0) cb += (uint64_t)st.st_size;
+    }
+    return cb;
+}
+
+unsigned OutputFrameCount(const RenderOutput *pOut) {
+    return pOut->kind == OUT_PNG ? 1 : pOut->nLastTick + 1;
 }
 
 bool OutputWantsEveryFrame(const RenderOutput *pOut) { return pOut->kind != OUT_PNG; }

@@ -46,6 +46,11 @@ bool OutputFrame(RenderOutput *pOut, unsigned nTick, int w, int h, const uint8_t
 // loses the frame files of an earlier run beyond the last tick.
 bool OutputFinish(RenderOutput *pOut, std::string *pError);
 
+// The bytes written under the name (a folder: its frame files) and the
+// frames they hold, once finished.
+uint64_t OutputBytes(const RenderOutput *pOut);
+unsigned OutputFrameCount(const RenderOutput *pOut);
+
 // Drops everything unfinished; nothing partial stays under the asked name.
 void OutputAbandon(RenderOutput *pOut);
 

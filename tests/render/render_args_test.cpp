@@ -9,9 +9,12 @@
 
 namespace {
 
+// Only "shots" is a folder.
+bool IsShots(const std::string &sPath) { return sPath == "shots"; }
+
 bool Parse(std::vector<const char *> words, RenderArgs *pArgs, std::string *pError) {
     words.insert(words.begin(), "pelluna-render");
-    return ParseRenderArgs((int)words.size(), words.data(), pArgs, pError);
+    return ParseRenderArgs((int)words.size(), words.data(), pArgs, pError, IsShots);
 }
 
 // Events as "T:X,Y" or "T:R" for compact comparison.
@@ -138,6 +141,8 @@ TEST(RenderArgs, BadLines) {
         {{"--out", "a.png", "--rightclick", "2"}, "did you mean --right-click?"},
         {{"--hepl"}, "did you mean --help?"},
         {{"--out", "a.png", "--colour"}, "unknown option '--colour'"},
+        {{"--out", "shots"}, "--out shots is a folder; for its frames write --out shots/"},
+        {{"--out", "shot"}, "--out must end in"},
         {{"--out"}, "--out needs a value"},
         {{"--out", "a.png", "--ticks"}, "--ticks needs a value"},
         {{"--out", "a.png", "--ticks", "-1"}, "--ticks wants"},
@@ -184,6 +189,31 @@ TEST(RenderArgs, BadLines) {
     std::string sError;
     EXPECT_FALSE(Parse({"--out", "a.png", "--colour"}, &args, &sError));
     EXPECT_EQ(sError.find("did you mean"), std::string::npos) << sError;
+}
+
+// Left clicks must land on the picture, its last pixel included; right
+// clicks have no place.
+TEST(RenderArgs, ClicksLieOnThePicture) {
+    struct Case {
+        const char *pszClick;
+        bool bInside;
+    };
+    const Case kCases[] = {{"0:0,0", true},
+                           {"3:319,223", true},
+                           {"1:320,0", false},
+                           {"1:0,224", false},
+                           {"2:65535,65535", false}};
+    for (const Case &c : kCases) {
+        RenderArgs args;
+        std::string sError;
+        ASSERT_TRUE(
+            Parse({"--right-click", "1", "--click", c.pszClick, "--out", "a.png"}, &args, &sError));
+        EXPECT_EQ(CheckRenderClicks(args, 320, 224, &sError), c.bInside) << c.pszClick;
+        if (!c.bInside) {
+            EXPECT_EQ(sError,
+                      std::string("--click ") + c.pszClick + " is outside the 320 x 224 picture");
+        }
+    }
 }
 
 // Every option the help names is one the parser knows: none is refused as

@@ -1,5 +1,6 @@
 // pelluna-render end to end: the built program, run the way a user runs it.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -387,6 +388,59 @@ TEST_F(RenderCli, HelpShowsUsageWithExample) {
     EXPECT_EQ(run.sErr, "");
 }
 
+// Runs the program with its standard streams on a terminal; what it wrote
+// there and its exit code.
+ToolRun RunOnTerminal(const std::vector<std::string> &args) {
+    ToolRun run;
+    std::vector<char *> argv = {const_cast<char *>(PELLUNA_RENDER_EXE)};
+    for (const std::string &s : args) argv.push_back(const_cast<char *>(s.c_str()));
+    argv.push_back(nullptr);
+    int fd;
+    pid_t pid = forkpty(&fd, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid < 0) return run;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) run.sOut.append(buf, (size_t)n);
+    close(fd);
+    int nStatus;
+    if (waitpid(pid, &nStatus, 0) == pid && WIFEXITED(nStatus))
+        run.nExitCode = WEXITSTATUS(nStatus);
+    return run;
+}
+
+// On a terminal the run ends with one line: what it wrote, its size and
+// its frames. A folder is made with its parents.
+TEST_F(RenderCli, TerminalHearsWhatWasWritten) {
+    WritePpm(Path("picture.ppm"), MakeTexture(8, 6, 3));
+    struct Case {
+        const char *pszOut;
+        const char *pszSaid;
+    };
+    const Case kCases[] = {
+        {"one.png", "1 frame)"}, {"anim.gif", "3 frames)"}, {"deep/er/frames/", "3 frames)"}};
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszOut);
+        ToolRun run = RunOnTerminal(
+            {"--picture", Path("picture.ppm"), "--ticks", "2", "--out", Path(c.pszOut)});
+        ASSERT_EQ(run.nExitCode, 0) << run.sOut;
+        std::string sBytes = ReadFileBytes(Path(c.pszOut));
+        if (c.pszOut[std::strlen(c.pszOut) - 1] == '/') {
+            sBytes.clear();
+            for (const std::string &sName : ListDir(Path(c.pszOut))) {
+                sBytes += ReadFileBytes(Path(c.pszOut) + sName);
+            }
+            EXPECT_EQ(ListDir(Path(c.pszOut)).size(), 3u);
+        }
+        ASSERT_FALSE(sBytes.empty());
+        std::string sWant = "pelluna-render: wrote " + Path(c.pszOut) + " (" +
+                            std::to_string(sBytes.size()) + " bytes, " + c.pszSaid + "\r\n";
+        EXPECT_EQ(run.sOut, sWant);
+    }
+}
+
 struct ErrorCase {
     const char *pszWhat;
     std::vector<std::string> args;  // "@" starts a path in the scratch directory
@@ -432,6 +486,15 @@ TEST_F(RenderCli, ErrorsExplainThemselvesAndWriteNothing) {
         {"quality for a PNG", {"--quality", "80"}, 2, {"--quality applies to .webp"}},
         {"unknown mode", {"--mode", "drizzle"}, 2, {"--mode wants rain, storm, mover or off"}},
         {"mode twice", {"--mode", "off", "--mode", "rain"}, 2, {"--mode given twice"}},
+        {"typo", {"--tick", "4"}, 2, {"unknown option '--tick'; did you mean --ticks?"}},
+        {"click off the embedded picture",
+         {"--click", "0:320,0"},
+         2,
+         {"outside the 320 x 224 picture"}},
+        {"click off a given picture",
+         {"--picture", "@good.ppm", "--click", "0:3,8"},
+         2,
+         {"--click 0:3,8 is outside the 8 x 8 picture"}},
     };
     for (const ErrorCase &c : kCases) {
         SCOPED_TRACE(c.pszWhat);
@@ -449,6 +512,11 @@ TEST_F(RenderCli, ErrorsExplainThemselvesAndWriteNothing) {
         EXPECT_LE(std::count(run.sErr.begin(), run.sErr.end(), '\n'), 2) << run.sErr;
         EXPECT_FALSE(FileExists(Path("out.png")));
     }
+    ToolRun folder = RunTool({"--out", Path("pic-dir")});
+    EXPECT_EQ(folder.nExitCode, 2);
+    EXPECT_NE(folder.sErr.find("for its frames write --out " + Path("pic-dir") + "/"),
+              std::string::npos)
+        << folder.sErr;
     // Unwritable outputs: exit 1, the reason, and nothing left beside them.
     std::vector<std::string> before = ListDir(sDir);
     const char *kUnwritable[][2] = {
