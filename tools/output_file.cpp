@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <csignal>
@@ -19,28 +20,67 @@
 
 namespace {
 
-// Temporary names still on disk, for removal from a signal handler. A
-// render writes at most two at a time (the animation and nothing else, or
-// one frame file), so a few slots do.
+// Temporary names still on disk, for removal from a signal handler, which
+// may run on any thread while others make and remove temporaries. A render
+// writes at most two at a time (the animation and nothing else, or one
+// frame file), so a few slots do. A slot is 0 free, 1 taken (being filled
+// or emptied), 2 holding a name on disk.
 const int kTempSlots = 4;
 char g_aszTemps[kTempSlots][4096];
-volatile sig_atomic_t g_abTempUsed[kTempSlots];
+std::atomic<int> g_anTempSlot[kTempSlots];
+// Set once a handler has begun removing them: no temporary is made after.
+std::atomic<int> g_nEnding{0};
+// Threads between deciding to make a temporary and remembering it; the
+// handler waits for them (they block signals meanwhile, so none of them is
+// the thread the handler runs on).
+std::atomic<int> g_nMaking{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
 
-void RememberTemp(const std::string &sTemp) {
-    if (sTemp.size() >= sizeof(g_aszTemps[0])) return;
+bool RememberTemp(const std::string &sTemp) {
+    if (sTemp.size() >= sizeof(g_aszTemps[0])) return false;
     for (int i = 0; i < kTempSlots; ++i) {
-        if (!g_abTempUsed[i]) {
+        int nFree = 0;
+        if (g_anTempSlot[i].compare_exchange_strong(nFree, 1)) {
             std::memcpy(g_aszTemps[i], sTemp.c_str(), sTemp.size() + 1);
-            g_abTempUsed[i] = 1;
-            return;
+            g_anTempSlot[i].store(2);
+            return true;
         }
     }
+    return false;
 }
 
 void ForgetTemp(const std::string &sTemp) {
     for (int i = 0; i < kTempSlots; ++i) {
-        if (g_abTempUsed[i] && sTemp == g_aszTemps[i]) g_abTempUsed[i] = 0;
+        int nHeld = 2;
+        if (g_anTempSlot[i].load() == 2 && sTemp == g_aszTemps[i] &&
+            g_anTempSlot[i].compare_exchange_strong(nHeld, 1)) {
+            g_anTempSlot[i].store(0);
+        }
     }
+}
+
+// mkstemp on sTemplate, remembered before any handler can look, unless a
+// handler has begun: then nothing is made. The fd, or -1 with errno set.
+int MakeTemp(std::string *pTemplate) {
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    g_nMaking.fetch_add(1);
+    int fd = -1, nError = EINTR;
+    if (g_nEnding.load() == 0) {
+        fd = mkstemp(&(*pTemplate)[0]);
+        nError = errno;
+        if (fd >= 0 && !RememberTemp(*pTemplate)) {
+            unlink(pTemplate->c_str());
+            close(fd);
+            fd = -1;
+            nError = ENAMETOOLONG;
+        }
+    }
+    g_nMaking.fetch_sub(1);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = nError;
+    return fd;
 }
 
 void Discard(OutputFile *pOut) {
@@ -121,14 +161,8 @@ bool OutputFileOpen(const std::string &sPath, OutputFile *pOut, std::string *pEr
     if (!CheckTarget(sPath, pError)) return false;
     RemoveStaleTemps(sPath);
     std::string sTemplate = sPath + ".tmp-" + std::to_string(getpid()) + "-XXXXXX";
-    // No signal may come between the file's creation and its remembering.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
-    int fd = mkstemp(&sTemplate[0]);
+    int fd = MakeTemp(&sTemplate);
     int nError = errno;
-    if (fd >= 0) RememberTemp(sTemplate);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
     if (fd < 0) {
         *pError = "cannot write " + sPath + ": " + std::strerror(nError);
         return false;
@@ -171,8 +205,11 @@ bool OutputFileCommit(OutputFile *pOut, std::string *pError) {
 void OutputFileAbandon(OutputFile *pOut) { Discard(pOut); }
 
 void OutputFileRemoveAllTemps(void) {
+    g_nEnding.store(1);
+    while (g_nMaking.load() != 0) {
+    }
     for (int i = 0; i < kTempSlots; ++i) {
-        if (g_abTempUsed[i]) unlink(g_aszTemps[i]);
+        if (g_anTempSlot[i].load() == 2) unlink(g_aszTemps[i]);
     }
 }
 
@@ -197,9 +234,14 @@ bool EndsTheProcess(int nSignal) {
 
 void OnFatalSignal(int nSignal) {
     int nSavedErrno = errno;
+    // A second signal on another thread leaves the ending to the first.
+    if (g_nEnding.exchange(1) != 0) return;
     OutputFileRemoveAllTemps();
-    // SA_RESETHAND restored the default action: raising again ends the
-    // process the way the signal would have, for the caller to see.
+    // With the default action back, raising again ends the process the way
+    // the signal would have, for the caller to see.
+    struct sigaction sa = {};
+    sa.sa_handler = SIG_DFL;
+    sigaction(nSignal, &sa, nullptr);
     raise(nSignal);
     errno = nSavedErrno;
 }
@@ -216,7 +258,6 @@ void OutputFileCatchSignals(void) {
         if (old.sa_handler != SIG_DFL) continue;
         struct sigaction sa = {};
         sa.sa_handler = OnFatalSignal;
-        sa.sa_flags = SA_RESETHAND;
         sigfillset(&sa.sa_mask);
         sigaction(nSignal, &sa, nullptr);
     }

@@ -25,7 +25,8 @@ bool OutputFileCommit(OutputFile *pOut, std::string *pError);
 // Closes and removes the temporary file; harmless if there is none.
 void OutputFileAbandon(OutputFile *pOut);
 
-// Removes every temporary file still open; safe in a signal handler.
+// Removes every temporary file still open, and from then on makes none (a
+// later OutputFileOpen fails); safe in a signal handler on any thread.
 void OutputFileRemoveAllTemps(void);
 
 // From now on every catchable signal that would end the process removes the

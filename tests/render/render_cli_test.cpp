@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -568,6 +569,34 @@ TEST_F(RenderCli, SignalsLeaveNoTemporaryFile) {
         EXPECT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == nSignal) << nStatus;
         EXPECT_EQ(ListDir(sDir), std::vector<std::string>());
     }
+}
+
+// Frame files are made on the render's own thread, while the signal may be
+// handled on another: SIGTERM at random moments of a frame-folder render,
+// a few dozen times, never leaves a temporary behind.
+TEST_F(RenderCli, SignalDuringFrameFilesLeavesNoTemporary) {
+    WritePpm(Path("picture.ppm"), MakeTexture(24, 16, 9));
+    std::minstd_rand random(20261221);
+    const int kRuns = 60;
+    int nKilled = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        std::string sFrames = Path("f" + std::to_string(i) + "/");
+        pid_t pid =
+            StartTool({"--picture", Path("picture.ppm"), "--ticks", "100000", "--out", sFrames});
+        ASSERT_GT(pid, 0);
+        for (int n = 0; n < 1000 && ListDir(sFrames).size() < 2; ++n) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        kill(pid, SIGTERM);
+        int nStatus = 0;
+        ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+        nKilled += WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGTERM;
+        std::vector<std::string> names = ListDir(sFrames);
+        ASSERT_GE(names.size(), 2u) << "the render wrote no frames";
+        ASSERT_EQ(Temps(sFrames), std::vector<std::string>()) << "run " << i;
+    }
+    EXPECT_EQ(nKilled, kRuns);
 }
 
 // SIGKILL cannot be caught: the next run writing there removes what the
