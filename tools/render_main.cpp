@@ -11,6 +11,7 @@
 #include "pelluna_version.h"
 #include "picture_load.h"
 #include "render_args.h"
+#include "render_limits.h"
 #include "render_output.h"
 #include "render_progress.h"
 #include "render_run.h"
@@ -118,6 +119,7 @@ int main(int argc, char **argv) {
     int w, h;
     PictureSize(args, picture, &w, &h);
     if (!CheckRenderClicks(args, w, h, &sError)) return Complain(sError, 2);
+    if (!CheckRenderLimits(args.kind, args.sOut, w, h, &sError)) return Complain(sError, 1);
     // An interrupted render leaves no temporary file behind.
     OutputFileCatchSignals();
     return Render(args, args.sPicture.empty() ? nullptr : &picture);

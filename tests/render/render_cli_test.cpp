@@ -658,6 +658,29 @@ TEST_F(RenderCli, BadPicturesExitWithCodeTwo) {
     EXPECT_EQ(ListDir(sDir), std::vector<std::string>());
 }
 
+// A format's own limit refuses the picture before anything is rendered or
+// written: before the output's folder is even looked at. One pixel less fits.
+TEST_F(RenderCli, OutputLimitsAreCheckedBeforeTheRun) {
+    WritePpm(Path("wide.ppm"), MakeTexture(16384, 3, 1));
+    WritePpm(Path("tall.ppm"), MakeTexture(3, 16384, 1));
+    WritePpm(Path("fits.ppm"), MakeTexture(16383, 3, 1));
+    for (const char *pszPicture : {"wide.ppm", "tall.ppm"}) {
+        SCOPED_TRACE(pszPicture);
+        ToolRun run = RunTool(
+            {"--picture", Path(pszPicture), "--ticks", "1", "--out", Path("missing/x.webp")});
+        EXPECT_EQ(run.nExitCode, 1);
+        EXPECT_NE(run.sErr.find("cannot write " + Path("missing/x.webp") +
+                                ": WebP pictures are at most 16383 pixels a side"),
+                  std::string::npos)
+            << run.sErr;
+    }
+    RunOk({"--picture", Path("fits.ppm"), "--ticks", "1", "--out", Path("fits.webp")});
+    EXPECT_EQ(ReadLastWebpFrame(Path("fits.webp")).nWidth, 16383);
+    RunOk({"--picture", Path("wide.ppm"), "--ticks", "0", "--out", Path("wide.gif")});
+    EXPECT_EQ(ListDir(sDir), (std::vector<std::string>{"fits.ppm", "fits.webp", "tall.ppm",
+                                                       "wide.gif", "wide.ppm"}));
+}
+
 // A file over the size cap is refused by its size, unread: the run never
 // holds its bytes (reading it whole took some 260 MB).
 TEST_F(RenderCli, OversizedPictureIsRefusedUnread) {
