@@ -3,12 +3,13 @@
 
 #include "ripple.h"
 #include "ripple_pass.h"
+#include "ripple_random.h"
 #include "wrap32.h"
 
 namespace {
 
 // One generator per thread, never reseeded: every run draws the same numbers.
-thread_local uint32_t t_uRandomState = 1;
+thread_local uint32_t t_uRandomState = kRippleRandomStart;
 
 void RainTick(RIPPLE *p) {
     if (p->nAutoRate != 0 && RippleRandom(p, (UINT)p->nAutoRate) != 0) return;
@@ -52,6 +53,10 @@ void MoverTick(RIPPLE *p) {
 }
 
 }  // namespace
+
+uint32_t RippleRandomState(void) { return t_uRandomState; }
+
+void RippleSetRandomState(uint32_t uState) { t_uRandomState = uState; }
 
 UINT RippleRandom(RIPPLE *pRipple, UINT n) {
     (void)pRipple;

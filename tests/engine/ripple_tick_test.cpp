@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "headless_surface.h"
+#include "ripple_random.h"
 
 namespace {
 
@@ -39,6 +40,27 @@ TEST_F(RippleTick, GeneratorStartsAtOnePerThreadAndBoundZeroDrawsNothing) {
         EXPECT_EQ(RippleRandom(NULL, 1000), lcg.Next(1000));
     });
     RunOnFreshThread([] { EXPECT_EQ(RippleRandom(NULL, 32768), 41u); });
+}
+
+// A host that swaps each surface's state in and out gives every surface the
+// sequence a fresh thread would, however their draws interleave.
+TEST_F(RippleTick, SavedGeneratorStatesKeepInterleavedSequencesApart) {
+    RunOnFreshThread([] {
+        uint32_t uA = kRippleRandomStart, uB = kRippleRandomStart;
+        auto draw = [](uint32_t *pState) {
+            RippleSetRandomState(*pState);
+            UINT v = RippleRandom(NULL, 32768);
+            *pState = RippleRandomState();
+            return v;
+        };
+        Lcg lcg;
+        for (int i = 0; i < 5; ++i) {
+            UINT want = lcg.Next(32768);
+            EXPECT_EQ(draw(&uA), want);
+            RippleRandom(NULL, 32768);  // the thread's own draws between them
+            EXPECT_EQ(draw(&uB), want);
+        }
+    });
 }
 
 TEST_F(RippleTick, RainFourthTickDropsAtTheKnownPlace) {
