@@ -21,9 +21,9 @@ function options(argv, required) {
   return opts;
 }
 
-// The canvas as {width, height, rgb}, read back from its 2D context.
-const READ_CANVAS = `(() => {
-  const c = document.getElementById('canvas');
+// The canvas with that id as {width, height, rgb: base64}, read back from its 2D context.
+const readCanvasJs = (id) => `(() => {
+  const c = document.getElementById('${id}');
   const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
   const n = c.width * c.height, rgb = new Uint8Array(n * 3);
   for (let i = 0; i < n; ++i) {
@@ -33,6 +33,7 @@ const READ_CANVAS = `(() => {
   for (let i = 0; i < rgb.length; i += 8192) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 8192));
   return {width: c.width, height: c.height, rgb: btoa(s)};
 })()`;
+const READ_CANVAS = readCanvasJs('canvas');
 
 // Where client pixel (x, y)'s centre is in CSS pixels, however CSS scales the canvas.
 const CANVAS_BOX = `(() => {
@@ -94,4 +95,4 @@ function run(main) {
   });
 }
 
-module.exports = {options, openPelluna, checker, run};
+module.exports = {options, openPelluna, checker, run, readCanvasJs};

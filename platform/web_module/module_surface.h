@@ -1,0 +1,19 @@
+// One surface of the embeddable module: a hidden stand-in window whose
+// ripple the page ticks itself, and the RGBA frame the page's ImageData
+// views in wasm memory.
+#ifndef PELLUNA_PLATFORM_WEB_MODULE_SURFACE_H
+#define PELLUNA_PLATFORM_WEB_MODULE_SURFACE_H
+
+#include <stdint.h>
+
+#include "ripple.h"
+
+struct MODULE_SURFACE {
+    RIPPLE ripple;
+    HWND hwnd;
+    uint8_t *pRgba;    // nWidth x nHeight pixels, bytes red, green, blue, 255
+    uint32_t uRandom;  // this surface's generator state between its draws
+    RECT rcDirty;      // changed since the page last took the frame; empty if none
+};
+
+#endif  // PELLUNA_PLATFORM_WEB_MODULE_SURFACE_H

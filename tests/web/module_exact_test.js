@@ -1,0 +1,162 @@
+// The module's canvases show exactly pelluna-render's frames for the same
+// picture and events: one instance, then two on one page in different modes
+// stepped in turn, one of them scaled by CSS to fractional pixels and
+// clicked through the real pointer path. node module_exact_test.js
+// --package DIR --render pelluna-render --work DIR
+'use strict';
+const {execFileSync} = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const {options, checker, run, readCanvasJs} = require('./pelluna_page');
+const {readPicture, encodePng} = require('./images');
+const {openModulePage, testPicture} = require('./module_harness');
+
+const TICKS = 40;
+const W = 96, H = 64;
+
+// Events after tick T, as the page makes them and as pelluna-render takes them.
+const SOLO = [
+  {tick: 0, drop: [48, 32]},
+  {tick: 0, drop: [0, 0]},
+  {tick: 6, mode: 'storm'},
+  {tick: 12, drop: [W - 1, H - 1]},
+  {tick: 18, mode: 'mover'},
+  {tick: 26, mode: 'off'},
+  {tick: 26, drop: [20, 50]},
+  {tick: 33, mode: 'rain'},
+];
+const PAIR_A = {start: 'storm', script: [{tick: 3, drop: [10, 10]}, {tick: 20, mode: 'mover'}]};
+const PAIR_B = {start: 'rain', script: [{tick: 0, click: [70, 40]}, {tick: 10, click: [0, H - 1]},
+                                         {tick: 16, click: [W - 1, 0]}, {tick: 26, click: [33, 21]}]};
+
+function renderFrames(opts, name, start, script) {
+  const dir = path.join(opts.work, name);
+  fs.rmSync(dir, {recursive: true, force: true});
+  fs.mkdirSync(dir, {recursive: true});
+  const args = ['--picture', path.join(opts.work, 'picture.png'), '--ticks', String(TICKS),
+                '--mode', start];
+  // The page's setMode walks the same cycle the right click does.
+  const cycle = ['rain', 'storm', 'mover', 'off'];
+  let mode = start;
+  for (const e of script) {
+    if (e.mode) {
+      while (mode !== e.mode) {
+        args.push('--right-click', String(e.tick));
+        mode = cycle[(cycle.indexOf(mode) + 1) % 4];
+      }
+    } else {
+      const [x, y] = e.drop || e.click;
+      args.push('--click', `${e.tick}:${x},${y}`);
+    }
+  }
+  execFileSync(opts.render, [...args, '--out', dir + '/'], {stdio: 'inherit'});
+  return (t) => readPicture(path.join(dir, `frame-${String(t).padStart(5, '0')}.png`));
+}
+
+// Makes a canvas with the picture as an ImageData and attaches a paused ripple.
+const ATTACH = (id, mode, css, resolution) => `(async () => {
+  const c = document.createElement('canvas');
+  c.id = '${id}';
+  c.style.cssText = '${css}';
+  document.body.append(c);
+  const d = new ImageData(${W}, ${H});
+  const rgb = Uint8Array.from(atob(window.pictureRgb), (ch) => ch.charCodeAt(0));
+  for (let i = 0; i < ${W * H}; ++i) {
+    d.data[4 * i] = rgb[3 * i]; d.data[4 * i + 1] = rgb[3 * i + 1];
+    d.data[4 * i + 2] = rgb[3 * i + 2]; d.data[4 * i + 3] = 255;
+  }
+  window.ripples = window.ripples || {};
+  const r = await Ripple.attach(c, {picture: d, paused: true, mode: '${mode}', resolution: ${resolution}});
+  window.ripples['${id}'] = r;
+  return [r.width, r.height];
+})()`;
+
+
+// The centre of cell (x, y) of canvas id in viewport CSS pixels, inside its
+// border and padding of e CSS pixels on each side.
+const CELL_CENTRE = (id, x, y, e) => `(() => {
+  const c = document.getElementById('${id}'), r = c.getBoundingClientRect();
+  const w = r.width - 2 * ${e}, h = r.height - 2 * ${e};
+  return [r.left + ${e} + (${x} + 0.5) * w / c.width, r.top + ${e} + (${y} + 0.5) * h / c.height];
+})()`;
+const B_EDGE = 3 + 2.5;
+
+async function apply(page, id, e) {
+  const r = `ripples['${id}']`;
+  if (e.mode) await page.evaluate(`${r}.setMode('${e.mode}')`);
+  else if (e.drop) await page.evaluate(`${r}.drop(${e.drop[0]}, ${e.drop[1]})`);
+  else {
+    const [x, y] = await page.evaluate(CELL_CENTRE(id, e.click[0], e.click[1], B_EDGE));
+    await page.click(x, y, 'left');
+  }
+}
+
+async function compare(c, page, id, want, t, label) {
+  const v = await page.evaluate(readCanvasJs(id));
+  const got = {width: v.width, height: v.height, rgb: Buffer.from(v.rgb, 'base64')};
+  const exp = want(t);
+  const same = got.width === exp.width && got.height === exp.height && got.rgb.equals(exp.rgb);
+  if (!same && !c.saved[label]) {
+    c.saved[label] = true;
+    c.save(`${label}-${t}-page.png`, got);
+    c.save(`${label}-${t}-render.png`, exp);
+  }
+  return same;
+}
+
+async function main() {
+  const opts = options(process.argv.slice(2), ['package', 'render', 'work']);
+  const c = checker(path.join(opts.work, 'artifacts'));
+  c.saved = {};  // the first differing frame of each run is saved
+  fs.mkdirSync(opts.work, {recursive: true});
+  const pic = testPicture(W, H);
+  fs.writeFileSync(path.join(opts.work, 'picture.png'), encodePng(pic));
+  const solo = renderFrames(opts, 'solo', 'rain', SOLO);
+  const pairA = renderFrames(opts, 'pair-a', PAIR_A.start, PAIR_A.script);
+  const pairB = renderFrames(opts, 'pair-b', PAIR_B.start, PAIR_B.script);
+
+  const page = await openModulePage(opts);
+  try {
+    await page.waitFor('window.moduleReady', 15000);
+    await page.evaluate(`window.pictureRgb = '${pic.rgb.toString('base64')}'`);
+
+    // One instance, its canvas at the picture's own size.
+    const size = await page.evaluate(ATTACH('solo', 'rain', `width: ${W}px; height: ${H}px`, 1));
+    c.check(size[0] === W && size[1] === H, `solo surface is ${size.join(' × ')} cells`);
+    let differ = 0;
+    for (let t = 0; t <= TICKS; ++t) {
+      if (!await compare(c, page, 'solo', solo, t, 'solo')) differ++;
+      for (const e of SOLO.filter((s) => s.tick === t)) await apply(page, 'solo', e);
+      if (t < TICKS) await page.evaluate(`ripples.solo.step()`);
+    }
+    c.check(differ === 0, `one instance: ${TICKS + 1} frames equal pelluna-render's (${differ} differ)`);
+    await page.evaluate(`ripples.solo.destroy()`);
+
+    // Two at once: A at its own size in storm, B drawn by CSS at 1.51 times
+    // with fractional CSS pixels and clicked; stepped in turn, B by twos.
+    await page.evaluate(ATTACH('a', PAIR_A.start, `width: ${W}px; height: ${H}px`, 1));
+    const bSize = await page.evaluate(ATTACH('b', PAIR_B.start,
+        `width: ${W * 1.51}px; height: ${H * 1.51}px; border: 3px solid red; padding: 2.5px`, 1 / 1.51));
+    c.check(bSize[0] === W && bSize[1] === H, `scaled surface is ${bSize.join(' × ')} cells`);
+    let differA = 0, differB = 0;
+    for (let t = 0; t <= TICKS; ++t) {
+      if (!await compare(c, page, 'a', pairA, t, 'pair-a')) differA++;
+      for (const e of PAIR_A.script.filter((s) => s.tick === t)) await apply(page, 'a', e);
+      if (t % 2 === 0) {
+        if (!await compare(c, page, 'b', pairB, t, 'pair-b')) differB++;
+        // B's events fall on even ticks, where it stands between its steps.
+        for (const e of PAIR_B.script.filter((s) => s.tick === t)) await apply(page, 'b', e);
+        if (t < TICKS) await page.evaluate(`ripples.b.step(2)`);
+      }
+      if (t < TICKS) await page.evaluate(`ripples.a.step()`);
+    }
+    c.check(differA === 0, `instance A (storm, mover) beside B: frames equal (${differA} differ)`);
+    c.check(differB === 0, `instance B (rain, clicks on a scaled canvas): frames equal (${differB} differ)`);
+    c.check(page.errors.length === 0, `no script errors (${page.errors.join('; ')})`);
+  } finally {
+    await page.close();
+  }
+  return c.failures;
+}
+
+run(main);

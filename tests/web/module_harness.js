@@ -1,0 +1,84 @@
+// What the module's browser tests share: the package folder, the test page
+// and the examples served on one loopback port, pictures from a second port
+// (one with CORS, one without), and a fresh headless chromium on the page.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const {launch, openPage} = require('./devtools');
+const {encodePng} = require('./images');
+
+const TYPES = {'.html': 'text/html; charset=utf-8', '.mjs': 'text/javascript', '.js': 'text/javascript',
+               '.wasm': 'application/wasm', '.png': 'image/png', '.css': 'text/css'};
+
+// A w x h test picture: smooth gradients with a grid, so refraction shows.
+function testPicture(w, h) {
+  const rgb = Buffer.alloc(w * h * 3);
+  for (let y = 0; y < h; ++y) {
+    for (let x = 0; x < w; ++x) {
+      const i = (y * w + x) * 3, grid = (x % 16 === 0 || y % 16 === 0) ? 60 : 0;
+      rgb[i] = (x * 255 / w) & 0xff;
+      rgb[i + 1] = (y * 255 / h) & 0xff;
+      rgb[i + 2] = (128 + grid + ((x ^ y) & 31)) & 0xff;
+    }
+  }
+  return {width: w, height: h, rgb};
+}
+
+function listen(handler) {
+  const server = http.createServer(handler);
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+function sendFile(res, file) {
+  fs.readFile(file, (err, data) => {
+    if (err) return res.writeHead(404).end();
+    res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+                        'Cache-Control': 'no-cache'});
+    res.end(data);
+  });
+}
+
+// Folders by address prefix: {'/pkg/': dir, ...}; files outside them are 404.
+function folderHandler(folders, extra) {
+  return (req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (extra && extra(name, res)) return;
+    for (const [prefix, dir] of Object.entries(folders)) {
+      if (!name.startsWith(prefix)) continue;
+      const rel = name.slice(prefix.length) || 'index.html';
+      const file = path.join(path.resolve(dir), path.normalize(rel.endsWith('/') ? rel + 'index.html' : rel));
+      if (!file.startsWith(path.resolve(dir) + path.sep)) break;
+      return sendFile(res, file);
+    }
+    res.writeHead(404).end();
+  };
+}
+
+async function openModulePage(opts, page) {
+  const png = encodePng(testPicture(96, 64));
+  const pictures = (name, res) => {
+    if (name !== '/picture.png' && name !== '/cors/picture.png') return false;
+    const headers = {'Content-Type': 'image/png'};
+    if (name.startsWith('/cors/')) headers['Access-Control-Allow-Origin'] = '*';
+    res.writeHead(200, headers).end(png);
+    return true;
+  };
+  const folders = {'/pkg/': opts.package, '/test/': path.join(__dirname, 'module')};
+  if (opts.examples) folders['/examples/'] = opts.examples;
+  const server = await listen(folderHandler(folders, pictures));
+  const far = await listen(folderHandler({}, pictures));  // another origin
+  const browser = await launch();
+  const p = await openPage(browser, `http://127.0.0.1:${server.address().port}/${page || 'test/'}`);
+  p.origin = `http://127.0.0.1:${server.address().port}`;
+  p.farOrigin = `http://127.0.0.1:${far.address().port}`;
+  p.browser = browser;
+  p.close = async () => {
+    await browser.close();
+    server.close();
+    far.close();
+  };
+  return p;
+}
+
+module.exports = {openModulePage, testPicture};
