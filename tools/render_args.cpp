@@ -63,8 +63,35 @@ struct OutEnding {
     const char *pszTail;
     RenderOutKind kind;
 };
-const OutEnding kOutEndings[] = {
-    {"/", OUT_FRAMES}, {".png", OUT_PNG}, {".gif", OUT_GIF}, {".webp", OUT_WEBP}};
+const OutEnding kOutEndings[] = {{".png", OUT_PNG}, {".gif", OUT_GIF},   {".webp", OUT_WEBP},
+                                 {".mp4", OUT_MP4}, {".webm", OUT_WEBM}, {"/", OUT_FRAMES}};
+
+// The codecs each video container holds, its default first.
+struct ContainerCodecs {
+    RenderOutKind kind;
+    const char *pszEnding;
+    const char *apszCodecs[2];
+};
+const ContainerCodecs kContainerCodecs[] = {{OUT_MP4, ".mp4", {"h264", "av1"}},
+                                            {OUT_WEBM, ".webm", {"vp9", "av1"}}};
+const char *const kCodecNames[] = {"h264", "vp9", "av1"};
+
+const ContainerCodecs *VideoContainer(RenderOutKind kind) {
+    for (const ContainerCodecs &container : kContainerCodecs) {
+        if (container.kind == kind) return &container;
+    }
+    return nullptr;
+}
+
+// ".png, .gif, .webp, .mp4, .webm or /".
+std::string OutEndingNames(void) {
+    std::string s;
+    const size_t n = sizeof(kOutEndings) / sizeof(kOutEndings[0]);
+    for (size_t i = 0; i < n; ++i) {
+        s += (i == 0 ? "" : i + 1 == n ? " or " : ", ") + std::string(kOutEndings[i].pszTail);
+    }
+    return s;
+}
 
 bool ClassifyOut(const std::string &s, RenderOutKind *pKind) {
     for (const OutEnding &ending : kOutEndings) {
@@ -153,7 +180,7 @@ bool ApplyOut(Parser *pParser, const std::string &sValue) {
             return Fail(pParser, "--out " + sValue + " is a folder; for its frames write --out " +
                                      sValue + "/");
         }
-        return Fail(pParser, "--out must end in .png, .gif, .webp or /, not '" + sValue + "'");
+        return Fail(pParser, "--out must end in " + OutEndingNames() + ", not '" + sValue + "'");
     }
     pParser->pArgs->sOut = sValue;
     return true;
@@ -164,6 +191,25 @@ bool ApplyQuality(Parser *pParser, const std::string &sValue) {
     if (!ParseNumber(sValue, 100, &n))
         return Wants(pParser, "--quality", "a number from 0 to 100", sValue);
     pParser->pArgs->nQuality = (int)n;
+    return true;
+}
+
+bool ApplyCodec(Parser *pParser, const std::string &sValue) {
+    for (const char *pszCodec : kCodecNames) {
+        if (sValue == pszCodec) pParser->pArgs->sCodec = sValue;
+    }
+    if (!pParser->pArgs->sCodec.empty()) return true;
+    return Wants(pParser, "--codec", "h264, vp9 or av1", sValue);
+}
+
+bool ApplyBitrate(Parser *pParser, const std::string &sValue) {
+    unsigned long n;
+    if (!ParseNumber(sValue, kRenderMaxBitrateKbps, &n) || n == 0) {
+        return Wants(pParser, "--bitrate",
+                     "kilobits per second from 1 to " + std::to_string(kRenderMaxBitrateKbps),
+                     sValue);
+    }
+    pParser->pArgs->nBitrateKbps = (unsigned)n;
     return true;
 }
 
@@ -213,10 +259,17 @@ const Option kOptions[] = {
      "four WebP frames at once; every count gives the same\n"
      "bytes"},
     {"--quality", nullptr, "Q", USE_ONCE, ApplyQuality, nullptr,
-     "write the WebP lossy at quality Q, 0 to 100; the\n"
-     "first frame, the still picture every later frame\n"
-     "shows where the water is still, at Q + 20 (at\n"
-     "most 100)"},
+     "quality of a video or a lossy WebP, 0 to 100:\n"
+     "higher is better and bigger (video default 60);\n"
+     "a WebP is lossy only when Q is given, its first\n"
+     "frame, the still picture every later frame shows\n"
+     "where the water is still, at Q + 20 (at most 100)"},
+    {"--codec", nullptr, "CODEC", USE_ONCE, ApplyCodec, nullptr,
+     "video codec: h264 (the .mp4 default), vp9 (the\n"
+     ".webm default) or av1 (either container)"},
+    {"--bitrate", nullptr, "KBPS", USE_ONCE, ApplyBitrate, nullptr,
+     "video bit rate in kilobits per second instead of a\n"
+     "quality"},
     {"--out", nullptr, "PATH", USE_REQUIRED, ApplyOut, nullptr,
      "NAME.png   the frame shown after the last tick\n"
      "DIR/       every frame, DIR/frame-00000.png ...; frame\n"
@@ -224,7 +277,11 @@ const Option kOptions[] = {
      "NAME.gif   animation of ticks 0..N, looping; GIF delays\n"
      "           are centiseconds, so 3 cs stands for 30 ms\n"
      "NAME.webp  animation of ticks 0..N, looping; lossless\n"
-     "           unless --quality is given"},
+     "           unless --quality is given\n"
+     "NAME.mp4   video of ticks 0..N, 30 ms a frame, H.264\n"
+     "           (or AV1), Y'CbCr 4:2:0 BT.709\n"
+     "NAME.webm  video of ticks 0..N, 30 ms a frame, VP9\n"
+     "           (or AV1), Y'CbCr 4:2:0 BT.709"},
     {"--help", "-h", nullptr, USE_ALONE, nullptr, &RenderArgs::bHelp, "show this text"},
     {"--version", nullptr, nullptr, USE_ALONE, nullptr, &RenderArgs::bVersion,
      "show the name, the version and the engine's\n"
@@ -370,6 +427,30 @@ bool CheckEvents(Parser *pParser) {
     return true;
 }
 
+// The video options fit the output; the container's default codec if none.
+bool CheckVideo(Parser *pParser) {
+    RenderArgs *pArgs = pParser->pArgs;
+    const ContainerCodecs *pContainer = VideoContainer(pArgs->kind);
+    if (pArgs->nQuality >= 0 && pArgs->kind != OUT_WEBP && !pContainer) {
+        return Fail(pParser, "--quality applies to .webp, .mp4 and .webm output only");
+    }
+    if (!pContainer) {
+        if (!pArgs->sCodec.empty()) return Fail(pParser, "--codec applies to .mp4 and .webm only");
+        if (pArgs->nBitrateKbps) return Fail(pParser, "--bitrate applies to .mp4 and .webm only");
+        return true;
+    }
+    if (pArgs->nQuality >= 0 && pArgs->nBitrateKbps) {
+        return Fail(pParser, "--quality and --bitrate exclude each other");
+    }
+    const char *const *apsz = pContainer->apszCodecs;
+    if (pArgs->sCodec.empty()) pArgs->sCodec = apsz[0];
+    if (pArgs->sCodec != apsz[0] && pArgs->sCodec != apsz[1]) {
+        return Fail(pParser, std::string(pContainer->pszEnding) + " holds " + apsz[0] + " or " +
+                                 apsz[1] + ", not " + pArgs->sCodec);
+    }
+    return true;
+}
+
 // What the options say together, once all are read.
 bool CheckTogether(Parser *pParser, const std::vector<bool> &seen) {
     for (size_t i = 0; i < kOptionCount; ++i) {
@@ -377,11 +458,7 @@ bool CheckTogether(Parser *pParser, const std::vector<bool> &seen) {
             return Fail(pParser, std::string(kOptions[i].pszName) + " is required");
         }
     }
-    const RenderArgs *pArgs = pParser->pArgs;
-    if (pArgs->nQuality >= 0 && pArgs->kind != OUT_WEBP) {
-        return Fail(pParser, "--quality applies to .webp output only");
-    }
-    return CheckEvents(pParser);
+    return CheckVideo(pParser) && CheckEvents(pParser);
 }
 
 }  // namespace

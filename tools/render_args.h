@@ -6,7 +6,7 @@
 #include <vector>
 
 // What the output path asks for.
-enum RenderOutKind { OUT_PNG, OUT_FRAMES, OUT_GIF, OUT_WEBP };
+enum RenderOutKind { OUT_PNG, OUT_FRAMES, OUT_GIF, OUT_WEBP, OUT_MP4, OUT_WEBM };
 
 // One scripted input, delivered after tick nTick (0: after start-up).
 struct RenderEvent {
@@ -27,8 +27,13 @@ struct RenderArgs {
     unsigned nThreads = 0;            // 0: one per processor the process may use
     std::string sOut;
     RenderOutKind kind = OUT_PNG;
-    int nQuality = -1;  // lossy WebP at this quality (0..100); -1: lossless
+    int nQuality = -1;          // lossy WebP, or video, at this quality (0..100); -1: the default
+    std::string sCodec;         // video codec: "h264", "vp9" or "av1"; set for .mp4 and .webm
+    unsigned nBitrateKbps = 0;  // video bit rate; 0: the quality decides
 };
+
+// Most kilobits per second --bitrate accepts.
+const unsigned kRenderMaxBitrateKbps = 1000000;
 
 // Most ticks a render may ask for (about 8 hours of animation).
 const unsigned kRenderMaxTicks = 1000000;

@@ -136,6 +136,9 @@ bool OutputBegin(const RenderArgs &args, RenderOutput *pOut, std::string *pError
     pOut->nQuality = args.nQuality;
     pOut->nThreads = args.nThreads != 0 ? args.nThreads : DefaultThreadCount();
     if (pOut->kind == OUT_FRAMES) return MakeFrameDirectory(pOut->sPath, pError);
+    if (pOut->kind == OUT_MP4 || pOut->kind == OUT_WEBM) {
+        return CannotWrite(pOut->sPath, "video is not written yet", pError);
+    }
     return OutputFileOpen(pOut->sPath, &pOut->file, pError);
 }
 

@@ -93,14 +93,32 @@ TEST(RenderArgs, ThreadsDefaultToZeroMeaningOnePerCore) {
     }
 }
 
-TEST(RenderArgs, QualityIsForWebpOnly) {
-    RenderArgs args;
-    std::string sError;
-    ASSERT_TRUE(Parse({"--out", "a.webp"}, &args, &sError));
-    EXPECT_EQ(args.nQuality, -1);
-    for (const char *pszQuality : {"0", "80", "100"}) {
-        ASSERT_TRUE(Parse({"--quality", pszQuality, "--out", "a.webp"}, &args, &sError));
-        EXPECT_EQ(args.nQuality, std::stoi(pszQuality));
+TEST(RenderArgs, QualityAndVideoOptions) {
+    const struct {
+        std::vector<const char *> words;
+        RenderOutKind kind;
+        int nQuality;
+        const char *pszCodec;
+        unsigned nBitrateKbps;
+    } kLines[] = {
+        {{"--out", "a.webp"}, OUT_WEBP, -1, "", 0},
+        {{"--quality", "0", "--out", "a.webp"}, OUT_WEBP, 0, "", 0},
+        {{"--quality", "100", "--out", "a.webp"}, OUT_WEBP, 100, "", 0},
+        // Each container's default codec, and AV1 in both.
+        {{"--out", "a.mp4"}, OUT_MP4, -1, "h264", 0},
+        {{"--out", "A.MP4", "--codec", "av1", "--quality", "80"}, OUT_MP4, 80, "av1", 0},
+        {{"--out", "a.webm"}, OUT_WEBM, -1, "vp9", 0},
+        {{"--out", "a.webm", "--codec=av1", "--bitrate", "1000000"}, OUT_WEBM, -1, "av1", 1000000},
+        {{"--out", "a.mp4", "--codec", "h264", "--bitrate", "1"}, OUT_MP4, -1, "h264", 1},
+    };
+    for (const auto &line : kLines) {
+        RenderArgs args;
+        std::string sError;
+        ASSERT_TRUE(Parse(line.words, &args, &sError)) << sError << " for " << line.words[1];
+        EXPECT_EQ(args.kind, line.kind);
+        EXPECT_EQ(args.nQuality, line.nQuality);
+        EXPECT_EQ(args.sCodec, line.pszCodec);
+        EXPECT_EQ(args.nBitrateKbps, line.nBitrateKbps);
     }
 }
 
@@ -171,7 +189,18 @@ TEST(RenderArgs, BadLines) {
         {{"--out", "a.webp", "--quality", "101"}, "--quality wants a number from 0 to 100"},
         {{"--out", "a.webp", "--quality", "8.5"}, "--quality wants"},
         {{"--out", "a.webp", "--quality", "1", "--quality", "2"}, "--quality given twice"},
-        {{"--out", "a.gif", "--quality", "80"}, "--quality applies to .webp output only"},
+        {{"--out", "a.gif", "--quality", "80"}, "--quality applies to .webp, .mp4 and .webm"},
+        {{"--out", "a.avi"}, "--out must end in .png, .gif, .webp, .mp4, .webm or /"},
+        {{"--out", ".mp4"}, "--out must end in"},
+        {{"--out", "a.mp4", "--codec", "h265"}, "--codec wants h264, vp9 or av1"},
+        {{"--out", "a.mp4", "--codec", "H264"}, "--codec wants"},
+        {{"--out", "a.mp4", "--codec", "vp9"}, ".mp4 holds h264 or av1, not vp9"},
+        {{"--out", "a.webm", "--codec", "h264"}, ".webm holds vp9 or av1, not h264"},
+        {{"--out", "a.webp", "--codec", "av1"}, "--codec applies to .mp4 and .webm only"},
+        {{"--out", "a.gif", "--bitrate", "500"}, "--bitrate applies to .mp4 and .webm only"},
+        {{"--out", "a.mp4", "--bitrate", "0"}, "--bitrate wants kilobits per second from 1"},
+        {{"--out", "a.mp4", "--bitrate", "1000001"}, "--bitrate wants"},
+        {{"--out", "a.mp4", "--bitrate", "5", "--quality", "5"}, "exclude each other"},
         {{"--out", "a.png", "--mode", "Rain"}, "--mode wants rain, storm, mover or off"},
         {{"--out", "a.png", "--mode", ""}, "--mode wants"},
         {{"--out", "a.png", "--mode", "off", "--mode", "off"}, "--mode given twice"},

@@ -1,0 +1,90 @@
+// BT.709: Y' = 0.2126 R' + 0.7152 G' + 0.0722 B', Cb = (B' - Y') / 1.8556,
+// Cr = (R' - Y') / 1.5748, scaled by 219 (Y') and 224 (Cb, Cr) out of 255.
+// The coefficients are exact in ten-thousandths, so every sample is an
+// exact fraction, rounded once, halves upwards.
+#include "video_yuv.h"
+
+#include <algorithm>
+
+namespace {
+
+// Y' = 16 + 219 (2126 R + 7152 G + 722 B) / (255 * 10000).
+const int64_t kLumaDen = 255 * 10000;
+// Over the sum of n pixels: Cb = 128 + 224 (9278 B - 2126 R - 7152 G) / (255 * 18556 n),
+// Cr = 128 + 224 (7874 R - 7152 G - 722 B) / (255 * 15748 n).
+const int64_t kCbDen = 255 * 18556;
+const int64_t kCrDen = 255 * 15748;
+
+// offset + num / den, rounded to the nearest integer (num / den > -offset).
+uint8_t Round(int64_t nOffset, int64_t nNum, int64_t nDen) {
+    return (uint8_t)((nOffset * nDen + nNum + nDen / 2) / nDen);
+}
+
+uint8_t Luma(int r, int g, int b) {
+    return Round(16, 219 * (2126 * (int64_t)r + 7152 * (int64_t)g + 722 * (int64_t)b), kLumaDen);
+}
+
+// From the sums of n pixels' components.
+uint8_t Cb(int64_t r, int64_t g, int64_t b, int n) {
+    return Round(128, 224 * (9278 * b - 2126 * r - 7152 * g), kCbDen * n);
+}
+uint8_t Cr(int64_t r, int64_t g, int64_t b, int n) {
+    return Round(128, 224 * (7874 * r - 7152 * g - 722 * b), kCrDen * n);
+}
+
+int RoundUp(int n, int nAlign) { return (n + nAlign - 1) & ~(nAlign - 1); }
+
+void LumaRow(const uint8_t *pBgr, int w, uint8_t *pY, int nCodedWidth) {
+    for (int x = 0; x < w; ++x, pBgr += 3) pY[x] = Luma(pBgr[2], pBgr[1], pBgr[0]);
+    std::fill(pY + w, pY + nCodedWidth, pY[w - 1]);
+}
+
+// One chroma row from two picture rows (the same row twice at the bottom).
+void ChromaRow(const uint8_t *pRow0, const uint8_t *pRow1, int w, uint8_t *pCb, uint8_t *pCr,
+               int nChromaWidth) {
+    int nLast = 0;
+    for (int cx = 0; 2 * cx < w; ++cx) {
+        int x0 = 2 * cx, x1 = std::min(2 * cx + 1, w - 1);
+        const uint8_t *p[4] = {pRow0 + 3 * x0, pRow0 + 3 * x1, pRow1 + 3 * x0, pRow1 + 3 * x1};
+        int64_t r = 0, g = 0, b = 0;
+        for (const uint8_t *q : p) {
+            b += q[0];
+            g += q[1];
+            r += q[2];
+        }
+        pCb[cx] = Cb(r, g, b, 4);
+        pCr[cx] = Cr(r, g, b, 4);
+        nLast = cx;
+    }
+    std::fill(pCb + nLast + 1, pCb + nChromaWidth, pCb[nLast]);
+    std::fill(pCr + nLast + 1, pCr + nChromaWidth, pCr[nLast]);
+}
+
+}  // namespace
+
+void YuvFromBgr(const uint8_t *pBgr, int nStride, int w, int h, int nAlign, YuvFrame *pFrame) {
+    pFrame->nWidth = w;
+    pFrame->nHeight = h;
+    int cw = RoundUp(w, nAlign), ch = RoundUp(h, nAlign);
+    pFrame->nCodedWidth = cw;
+    pFrame->nCodedHeight = ch;
+    pFrame->y.resize((size_t)cw * (size_t)ch);
+    pFrame->cb.resize((size_t)(cw / 2) * (size_t)(ch / 2));
+    pFrame->cr.resize(pFrame->cb.size());
+    for (int y = 0; y < ch; ++y) {
+        const uint8_t *pRow = pBgr + (size_t)std::min(y, h - 1) * (size_t)nStride;
+        LumaRow(pRow, w, &pFrame->y[(size_t)y * (size_t)cw], cw);
+    }
+    for (int cy = 0; cy < ch / 2; ++cy) {
+        int y0 = std::min(2 * cy, h - 1), y1 = std::min(2 * cy + 1, h - 1);
+        size_t nAt = (size_t)cy * (size_t)(cw / 2);
+        ChromaRow(pBgr + (size_t)y0 * (size_t)nStride, pBgr + (size_t)y1 * (size_t)nStride, w,
+                  &pFrame->cb[nAt], &pFrame->cr[nAt], cw / 2);
+    }
+}
+
+void YuvOfColour(int r, int g, int b, uint8_t *pY, uint8_t *pCb, uint8_t *pCr) {
+    *pY = Luma(r, g, b);
+    *pCb = Cb(r, g, b, 1);
+    *pCr = Cr(r, g, b, 1);
+}
