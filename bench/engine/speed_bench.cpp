@@ -232,22 +232,26 @@ void Size(benchmark::internal::Benchmark *b) {
     b->ArgNames({"w", "h", "water", "wide"})->Unit(benchmark::kMicrosecond)->Iterations(Ticks);
 }
 
-BENCHMARK(BM_MemoryBound)
-    ->Args({320, 224})
-    ->Args({1920, 1080})
-    ->Args({3840, 2160})
-    ->ArgNames({"w", "h"})
-    ->Unit(benchmark::kMicrosecond);
+// The surface sizes each instruction set and the memory bound run at.
+const int kSizes[][2] = {{320, 224}, {640, 448}, {1280, 720}, {1920, 1080}, {3840, 2160}};
+
+void EachSize(benchmark::internal::Benchmark *b) {
+    for (const auto &wh : kSizes) b->Args({wh[0], wh[1]});
+}
+
+void EachSizeAndSet(benchmark::internal::Benchmark *b) {
+    for (const auto &wh : kSizes)
+        for (int set = 0; set < 4; ++set) b->Args({wh[0], wh[1], set});
+}
+
+BENCHMARK(BM_MemoryBound)->Apply(EachSize)->ArgNames({"w", "h"})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Plain)->Apply(Size<320, 224, 200>);
 BENCHMARK(BM_Plain)->Apply(Size<1920, 1080, 12>);
 BENCHMARK(BM_Plain)->Apply(Size<3840, 2160, 4>);
 BENCHMARK(BM_Pelluna)->Apply(Size<320, 224, 200>);
 BENCHMARK(BM_Pelluna)->Apply(Size<1920, 1080, 12>);
 BENCHMARK(BM_Pelluna)->Apply(Size<3840, 2160, 4>);
-BENCHMARK(BM_Set)
-    ->ArgsProduct({{320}, {224}, {0, 1, 2, 3}})
-    ->ArgsProduct({{1920}, {1080}, {0, 1, 2, 3}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Set)->Apply(EachSizeAndSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Threads)
     ->ArgsProduct({{1920}, {1080}, {1, 2, 4}, {0, 1}})
     ->ArgsProduct({{3840}, {2160}, {1, 2, 4}, {0, 1}})
