@@ -4,6 +4,8 @@
 // strict: plain decimal digits, no signs, no spaces, no trailing text.
 #include "render_args.h"
 
+#include "option_suggest.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -354,40 +356,6 @@ std::string BuildUsage(void) {
     return s + kTail;
 }
 
-// Edits that turn a into b (insertions, deletions, substitutions).
-size_t EditDistance(const std::string &a, const std::string &b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t nDiagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            size_t nAbove = row[j];
-            size_t nSubstitute = nDiagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
-            row[j] = std::min(std::min(row[j - 1], nAbove) + 1, nSubstitute);
-            nDiagonal = nAbove;
-        }
-    }
-    return row[b.size()];
-}
-
-// The option a mistyped name most likely meant: the one it begins, or the
-// nearest within two edits; null when none is close.
-const Option *Nearest(const std::string &sName) {
-    const Option *pBest = nullptr;
-    size_t nBest = 3;
-    for (const Option &option : kOptions) {
-        std::string sOption = option.pszName;
-        size_t n = EditDistance(sName, sOption);
-        if (sName.size() > 3 && sOption.compare(0, sName.size(), sName) == 0) n = 1;
-        if (n < nBest) {
-            nBest = n;
-            pBest = &option;
-        }
-    }
-    return pBest;
-}
-
 const Option *Find(const std::string &sName) {
     for (const Option &option : kOptions) {
         if (sName == option.pszName || (option.pszShort && sName == option.pszShort)) {
@@ -402,8 +370,10 @@ bool Unknown(Parser *pParser, const std::string &sArg, const std::string &sName)
         return Fail(pParser, "unexpected argument '" + sArg + "' (options start with --)");
     }
     std::string sWhy = "unknown option '" + sName + "'";
-    const Option *pNear = Nearest(sName);
-    if (pNear) sWhy += "; did you mean " + std::string(pNear->pszName) + "?";
+    std::vector<const char *> names;
+    for (const Option &option : kOptions) names.push_back(option.pszName);
+    const char *pszNear = NearestOption(sName, names);
+    if (pszNear) sWhy += "; did you mean " + std::string(pszNear) + "?";
     return Fail(pParser, sWhy);
 }
 

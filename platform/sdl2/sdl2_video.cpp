@@ -2,6 +2,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <string>
+
 #include "backend.h"
 #include "sdl2_internal.h"
 
@@ -46,13 +48,34 @@ bool ChooseDrivers(void) {
     return SDL_SetHint(SDL_HINT_VIDEODRIVER, szDrivers) == SDL_TRUE;
 }
 
+// One line on why there is no window, and what would give one. SDL's own
+// reason names only the last driver it tried, which says nothing here.
+void SayNoDisplay(void) {
+    if (Has("SDL_VIDEODRIVER")) {
+        fprintf(stderr, "pelluna: no display through SDL_VIDEODRIVER=%s (%s)\n",
+                SDL_getenv("SDL_VIDEODRIVER"), SDL_GetError());
+        return;
+    }
+    std::string sWhy;
+    for (const char *pszName : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (Has(pszName))
+            sWhy += std::string(sWhy.empty() ? "" : " ") + pszName + "=" + SDL_getenv(pszName);
+    }
+    sWhy = sWhy.empty() ? " (DISPLAY and WAYLAND_DISPLAY are unset)"
+                        : " (no answer from " + sWhy + ")";
+    fprintf(stderr,
+            "pelluna: no X11 or Wayland display found%s; run it in a desktop session, or "
+            "under a virtual X server: xvfb-run pelluna\n",
+            sWhy.c_str());
+}
+
 }  // namespace
 
 void Sdl2EnsureVideo(void) {
     if (g_bVideo) return;
     SetHints();
     if (!ChooseDrivers() || SDL_Init(SDL_INIT_VIDEO) != 0) {
-        fprintf(stderr, "pelluna: no display to show the window on (%s)\n", SDL_GetError());
+        SayNoDisplay();
         exit(1);
     }
     // Keys arrive as key messages; SDL's text input (and its input method)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end runs of the native program: e2e.sh CASE, CASE one of window,
-# input, restore, escape, wm-close, alt-f4, no-display. Expects PELLUNA,
+# input, restore, escape, wm-close, alt-f4, picture, no-display. Expects PELLUNA,
 # IMAGE_CHECK, PICTURE and ARTIFACTS in the environment.
 set -euo pipefail
 source "$(dirname "$0")/../e2e/x11_session.sh"
@@ -123,8 +123,39 @@ close_by() {
     app_exits "$2"
 }
 
-# Without any display the program says so in one line and fails; any
-# argument but --help and --version starts the window the same way.
+# pelluna PICTURE: a picture that fits is shown as it is, centred; one
+# larger than the screen is scaled down to fit, keeping its aspect.
+case_picture() {
+    session_start picture
+    convert -size 200x150 gradient:'#ff8000-#0040ff' -depth 8 "$WORK/small.ppm"
+    # A gradient inside a flat frame 16 pixels wide.
+    convert -size 2000x600 xc:'#4080c0' \( -size 1968x568 gradient:'#ffe000-#c02000' \) \
+        -geometry +16+16 -composite -depth 8 "$WORK/wide.ppm"
+    # 2000 x 600 in 1024 x 768 less the border and centring (4 pixels):
+    # 1020 x 306; the scaler's few pixels of reach keep the ring flat.
+    convert -size 1020x306 xc:'#4080c0' -depth 8 "$WORK/wide-fitted.ppm"
+    local name geometry picture
+    for name in small wide; do
+        if [[ $name == small ]]; then
+            geometry="412 309 202 152" picture=$WORK/small.ppm
+        else
+            geometry="2 231 1022 308" picture=$WORK/wide-fitted.ppm
+        fi
+        app_start "$PELLUNA" "$WORK/$name.ppm"
+        poll 5000 geometry_is "$geometry" ||
+            fail "$name: outer rectangle is '$(geometry)', expected '$geometry'"
+        read -r CX CY _ _ <<<"$geometry"
+        CX=$((CX + 1)) CY=$((CY + 1)) PICTURE=$picture
+        check_ring 3000
+        cp "$WORK/screen.png" "$WORK/$name-screen.png"
+        app_keys Escape
+        app_exits "Escape on $name"
+    done
+}
+
+# Without any display the program says so in one line and fails with 1; a
+# bad command line or picture is refused with 2 before any display is
+# sought, so no window ever shows.
 case_no_display() {
     WORK=$ARTIFACTS/no-display
     rm -rf "$WORK"
@@ -135,18 +166,35 @@ case_no_display() {
     RUNTIME_DIR=$(mktemp -d /tmp/pelluna-rt-XXXXXX)
     trap 'rm -rf "$RUNTIME_DIR"; session_end' EXIT
     local how rc
-    for how in no-runtime-dir empty-runtime-dir other-argument; do
+    printf 'P6\n2 2\n255\n' >"$WORK/tiny.ppm"
+    head -c 12 /dev/zero >>"$WORK/tiny.ppm"
+    local how rc want
+    for how in no-runtime-dir empty-runtime-dir typo two-pictures missing-picture tiny-picture; do
         local -a env_args=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR)
         local -a args=()
-        [[ $how == empty-runtime-dir ]] && env_args+=("XDG_RUNTIME_DIR=$RUNTIME_DIR")
-        [[ $how == other-argument ]] && args=(--versions)
+        want="pelluna: no X11 or Wayland display found (DISPLAY and WAYLAND_DISPLAY are unset); "
+        want+="run it in a desktop session, or under a virtual X server: xvfb-run pelluna"
+        case $how in
+        empty-runtime-dir) env_args+=("XDG_RUNTIME_DIR=$RUNTIME_DIR") ;;
+        typo) args=(--versoin) want="pelluna: unknown option '--versoin'; did you mean --version?" ;;
+        two-pictures) args=(a.png b.png) want="pelluna: one picture at most, not 'a.png' and 'b.png'" ;;
+        missing-picture)
+            args=("$WORK/none.png")
+            want="pelluna: cannot read $WORK/none.png: No such file or directory"
+            ;;
+        tiny-picture) args=("$WORK/tiny.ppm") want="2 x 2, smaller than 3 x 3" ;;
+        esac
         rc=0
         env "${env_args[@]}" timeout 10 "$PELLUNA" "${args[@]}" >"$WORK/stdout.txt" \
             2>"$WORK/stderr.txt" || rc=$?
-        [[ $rc -ne 0 && $rc -ne 124 ]] || fail "$how: exit code $rc"
-        [[ $(wc -l <"$WORK/stderr.txt") -eq 1 && -s $WORK/stderr.txt ]] ||
-            fail "$how: standard error is not one line: $(cat "$WORK/stderr.txt")"
-        echo "$how: exit code $rc, '$(cat "$WORK/stderr.txt")'"
+        local code=1
+        [[ $how == *-runtime-dir ]] || code=2
+        [[ $rc -eq $code ]] || fail "$how: exit code $rc, not $code: $(cat "$WORK/stderr.txt")"
+        [[ $(head -n1 "$WORK/stderr.txt") == *"$want"* ]] ||
+            fail "$how: standard error says '$(cat "$WORK/stderr.txt")', not '$want'"
+        [[ $(wc -l <"$WORK/stderr.txt") -le 2 && ! -s $WORK/stdout.txt ]] ||
+            fail "$how: more than a line and a pointer to --help: $(cat "$WORK/stderr.txt")"
+        echo "$how: exit code $rc, '$(head -n1 "$WORK/stderr.txt")'"
     done
 }
 
@@ -157,6 +205,7 @@ restore) case_restore ;;
 escape) close_by escape Escape ;;
 wm-close) close_by wm-close ctrl+alt+q ;;  # the window manager's Close
 alt-f4) close_by alt-f4 alt+F4 ;;
+picture) case_picture ;;
 no-display) case_no_display ;;
 *) fail "unknown case '${1:-}'" ;;
 esac
