@@ -3,6 +3,7 @@
 #include "ripple_rows.h"
 
 const RIPPLE_KERNELS *const *RippleKernelsAvailable(void) {
-    static const RIPPLE_KERNELS *const s_list[] = {&g_RippleSse2, &g_RippleScalar, nullptr};
+    static const RIPPLE_KERNELS *const s_list[] = {&g_RippleWasm128, &g_RippleSse2, &g_RippleScalar,
+                                                   nullptr};
     return s_list;
 }

@@ -43,6 +43,7 @@ extern const RIPPLE_KERNELS g_RippleScalar;
 extern const RIPPLE_KERNELS g_RippleSse2;
 extern const RIPPLE_KERNELS g_RippleAvx2;
 extern const RIPPLE_KERNELS g_RippleAvx512;
+extern const RIPPLE_KERNELS g_RippleWasm128;
 
 // The kernel sets this processor can run, widest first, ending with NULL.
 // Written once per target family (x86 or any other).

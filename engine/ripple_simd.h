@@ -6,7 +6,7 @@
 
 #include "win32.h"
 
-// "avx512", "avx2", "sse2" or "scalar".
+// "avx512", "avx2", "sse2", "wasm128" or "scalar".
 const char *RippleSimdName(void);
 
 // Runs every later step and render on the named set (tests, benchmarks);
