@@ -9,7 +9,7 @@ declare -A SETS=(
   [windows]="g++-mingw-w64-i686 binutils-mingw-w64-i686"
   [e2e]="xvfb xauth xdotool imagemagick openbox x11-utils time wine wine32:i386"
   [fuzz]="clang libfuzzer-14-dev libclang-rt-14-dev"
-  [web]="emscripten nodejs chromium"
+  [web]="emscripten nodejs npm chromium"
   [web-build]="cmake make emscripten nodejs"
   [package]="dpkg-dev file lintian"
 )
@@ -23,6 +23,8 @@ done
 
 missing=()
 for p in "${wanted[@]}"; do
+  # A nodejs that bundles npm provides (and conflicts with) Debian's package.
+  [[ $p == npm ]] && command -v npm >/dev/null && continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0

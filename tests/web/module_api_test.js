@@ -94,6 +94,40 @@ const ERROR = (setup, call) => `(async () => {
   }
 })()`;
 
+// <pelluna-ripple>: attributes at start, each change taking effect, removal.
+const ELEMENT = `(async () => {
+  const el = document.createElement('pelluna-ripple');
+  el.setAttribute('src', '/picture.png');
+  el.setAttribute('mode', 'storm');
+  el.setAttribute('kernel', 'wide');
+  el.setAttribute('interactive', '');
+  document.body.append(el);
+  const first = await el.ready;
+  const out = {start: [first.mode, first.interactive, first.paused, !!first.canvas.isConnected]};
+  el.setAttribute('mode', 'off');
+  el.setAttribute('paused', '');
+  el.removeAttribute('interactive');
+  out.changed = [first.mode, first.paused, first.interactive];
+  el.setAttribute('kernel', 'normal');
+  const second = await el.ready;
+  out.rebuilt = second !== first && !first.canvas.isConnected && second.mode === 'off' && second.paused;
+  const w = second.width;
+  el.style.width = '48px';
+  await new Promise((r) => second.addEventListener('resize', r, {once: true}));
+  out.resized = [w, second.width];
+  el.setAttribute('src', '/cors/picture.png');
+  await el.ready;
+  out.src = el.shadowRoot.querySelector('img').src.endsWith('/cors/picture.png');
+  let error = null;
+  el.addEventListener('error', (ev) => { error = ev.detail.error.message; });
+  el.setAttribute('src', '/missing.png');
+  await el.ready;
+  out.error = error;
+  el.remove();
+  out.removed = !second.canvas.isConnected && el.ripple === null;
+  return out;
+})()`;
+
 const ROUNDS = `(async () => {
   const img = new Image();
   img.src = '/picture.png';
@@ -165,6 +199,15 @@ async function main() {
     const cors = await page.evaluate(`Ripple.attach(document.body, {picture: '${page.farOrigin}/cors/picture.png'})
         .then((r) => { r.destroy(); return 'attached'; }, (e) => e.message)`);
     c.check(cors === 'attached', `a cross-origin picture with CORS: ${cors}`);
+
+    const e = await page.evaluate(ELEMENT);
+    c.check(e.start.join() === 'storm,true,false,true', `<pelluna-ripple>: starts as its attributes say (${e.start})`);
+    c.check(e.changed.join() === 'off,true,false', `<pelluna-ripple>: mode, paused, interactive apply (${e.changed})`);
+    c.check(e.rebuilt, '<pelluna-ripple>: a new kernel builds a new surface with the same mode');
+    c.check(e.resized[1] < e.resized[0], `<pelluna-ripple>: a narrower element, a narrower surface (${e.resized})`);
+    c.check(e.src, '<pelluna-ripple>: a new src shows');
+    c.check(/missing\.png did not load/.test(e.error || ''), `<pelluna-ripple>: a bad src is an error event (${e.error})`);
+    c.check(e.removed, '<pelluna-ripple>: removal destroys the surface');
 
     const m = await page.evaluate(ROUNDS);
     c.check(m.after.heapBytes === m.before.heapBytes && m.after.surfaces === 0,
