@@ -12,7 +12,7 @@ shift || true
 bash scripts/deps.sh build fuzz
 CXX=clang++ CC=clang cmake -S . -B build/clang-asan -DCMAKE_BUILD_TYPE=Debug \
   -DPELLUNA_SANITIZE=ON -DPELLUNA_FUZZ=ON -DPELLUNA_BENCH=OFF -DPELLUNA_WERROR=ON >/dev/null
-cmake --build build/clang-asan -j"$(nproc)" >/dev/null
+cmake --build build/clang-asan -j"${JOBS:-$(nproc)}" >/dev/null
 
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds everything (native, sanitizers,
 # 32-bit Windows, web) and runs every test. Exit code 0 only if all pass.
+# JOBS=N builds and tests N at a time (default: the processors this process
+# may use).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
+[[ $JOBS =~ ^[1-9][0-9]*$ ]] || { echo "test.sh: JOBS must be a positive number, not '$JOBS'" >&2; exit 2; }
 
 bash scripts/deps.sh build windows e2e fuzz package web
 
@@ -42,16 +45,27 @@ sanitizer_suite asan g++ gcc
 # Clang's also holds the fuzz targets: each runs its seeds, then fuzzes 30 s.
 sanitizer_suite clang-asan clang++ clang -DPELLUNA_FUZZ=ON
 
-# One closing line over every run.
+# Which suites ran and what each found, then one closing line over every
+# run, alone on its line in this exact form (CI reads it).
 summary() { sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$1" | tail -1; }
 # CTest counts a skipped test (the soak run, unless asked for) as not failed;
 # it is reported apart.
 skipped_in() { grep -c '^[[:space:]]*[0-9]* - .* (Skipped)$' "$1" || true; }
+# "e2e 13, dist 3": the labelled tests of a log, by label.
+labels_in() {
+  sed -n '/^Label Time Summary:/,/^$/ s/^\([a-z0-9_-]*\) *=.*(\([0-9]*\) tests*)$/\1 \2/p' "$1" |
+    paste -sd, - | sed 's/,/, /g'
+}
+echo "== Suites"
+echo "built: 32-bit Windows (MinGW-w64 i686, its tests under Wine), web (Emscripten)"
 failed=0 total=0 skipped=0
-for log in build/release-ctest.log build/asan-ctest.log build/clang-asan-ctest.log; do
+for suite in "release:native release" "asan:gcc ASan+UBSan" "clang-asan:clang ASan+UBSan, fuzz targets"; do
+  log=build/${suite%%:*}-ctest.log
   read -r f t <<<"$(summary "$log" || true)"
-  failed=$((failed + ${f:-1})); total=$((total + ${t:-1}))
-  skipped=$((skipped + $(skipped_in "$log")))
+  f=${f:-1} t=${t:-1} s=$(skipped_in "$log")
+  labels=$(labels_in "$log")
+  echo "${suite#*:}: $((t - f - s)) passed, $f failed, $s skipped${labels:+ (labelled $labels)}"
+  failed=$((failed + f)) total=$((total + t)) skipped=$((skipped + s))
 done
 echo "$((total - failed - skipped)) passed, $failed failed, $skipped skipped"
 [[ $status -eq 0 && $failed -eq 0 ]]
