@@ -9,6 +9,9 @@ const path = require('path');
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.bmp': 'image/bmp',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
   '.json': 'application/json',

@@ -266,16 +266,19 @@ function restoreStyles(saved) {
 }
 
 // A canvas whose layout size follows its width and height attributes would
-// grow with every new surface; its present size is pinned in CSS instead.
+// change with every new surface: its present width (or, where only its
+// height follows them, its shape) is pinned in CSS instead.
 function pinCanvasSize(canvas, saved) {
   const before = canvas.getBoundingClientRect();
   const w = canvas.width;
   canvas.width = w + 1;
   const after = canvas.getBoundingClientRect();
   canvas.width = w;
+  const s = getComputedStyle(canvas);
   if (after.width !== before.width) {
-    const s = getComputedStyle(canvas);
     setStyles(saved, canvas, {width: s.width, height: s.height});
+  } else if (after.height !== before.height) {
+    setStyles(saved, canvas, {'aspect-ratio': `${before.width} / ${before.height}`, height: 'auto'});
   }
 }
 

@@ -2,7 +2,7 @@
 // picture and events: one instance, then two on one page in different modes
 // stepped in turn, one of them scaled by CSS to fractional pixels and
 // clicked through the real pointer path. node module_exact_test.js
-// --package DIR --render pelluna-render --work DIR
+// --package DIR --render pelluna-render --work DIR [--engine simd|scalar]
 'use strict';
 const {execFileSync} = require('child_process');
 const fs = require('fs');
@@ -115,9 +115,15 @@ async function main() {
   const pairA = renderFrames(opts, 'pair-a', PAIR_A.start, PAIR_A.script);
   const pairB = renderFrames(opts, 'pair-b', PAIR_B.start, PAIR_B.script);
 
-  const page = await openModulePage(opts);
+  const engine = opts.engine || 'simd';
+  const page = await openModulePage(opts, engine === 'scalar' ? 'test/?scalar' : 'test/');
   try {
     await page.waitFor('window.moduleReady', 15000);
+    const stats = await page.evaluate('Ripple.stats()');
+    const loaded = await page.evaluate(`performance.getEntriesByType('resource')
+        .map((e) => e.name).filter((n) => n.endsWith('.wasm')).map((n) => n.split('/').pop()).join()`);
+    const wantFile = engine === 'scalar' ? 'pelluna-scalar.wasm' : 'pelluna.wasm';
+    c.check(stats.simd === (engine !== 'scalar') && loaded === wantFile, `the ${engine} build runs (${loaded})`);
     await page.evaluate(`window.pictureRgb = '${pic.rgb.toString('base64')}'`);
 
     // One instance, its canvas at the picture's own size.
