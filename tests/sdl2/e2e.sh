@@ -73,19 +73,38 @@ case_input() {
     # Fourth right click: rain again, a few drops, nothing like the storm.
     click 3 160 112
     t0=$(now_ms)
-    local most=0 n
+    local n t judged=0
     cp "$WORK/still.png" "$WORK/rain0.png"
     while (($(now_ms) - t0 < 600)); do
         shot rain1
+        t=$(($(now_ms) - t0))
         n=$(changed rain0 rain1 $CLIENT)
-        ((n > most)) && most=$n
         mv "$WORK/rain1.png" "$WORK/rain0.png"
+        # A slow screenshot lets more drops fall and their rings grow.
+        ((t <= 2500)) || { echo "rain: a screenshot ended only $t ms in; not judged"; continue; }
+        echo "rain: $n pixels changed by $t ms"
+        ((n < $(rain_bound "$t"))) ||
+            fail "rain changed $n pixels by $t ms, more than $(rain_bound "$t")"
+        judged=$((judged + 1))
     done
-    echo "rain: at most $most pixels changed between screenshots in its first 0.6 s"
-    ((most < CW * CH / 10)) || fail "rain changed $most pixels between screenshots"
+    ((judged > 0)) || fail "no screenshot came within 2.5 s of the rain's start"
     poll 5000 rain_falls || fail "no drop fell within 5 s after the fourth right click"
     click 3 160 112
     poll 3000 storm_seen || fail "no storm after the fifth right click"
+}
+
+# rain_bound MS: most pixels the rain may change between two screenshots,
+# the later ending MS after it started. The drops that fell by then and the
+# area their rings cover grow about as MS squared (measured in this run: some
+# 1500 pixels by 0.6 s, 5500 by 1.1 s, 22000 by 2 s), so a slow screenshot
+# sees more: a tenth of the picture, or 1.5 MS squared tenths (MS in
+# seconds) when that is more, at most three quarters: the storm changes four
+# fifths in every frame.
+rain_bound() {
+    local bound=$((CW * CH * 15 * $1 * $1 / 100000000))
+    ((bound > CW * CH / 10)) || bound=$((CW * CH / 10))
+    ((bound < CW * CH * 3 / 4)) || bound=$((CW * CH * 3 / 4))
+    echo "$bound"
 }
 
 rain_falls() {
