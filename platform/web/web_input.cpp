@@ -60,6 +60,22 @@ bool TranslatePending(void) {
 
 }  // namespace
 
+void WebCheckInputLayout(void) {
+    static const int32_t s_aLayout[] = {(int32_t)sizeof(WEB_INPUT),
+                                        (int32_t)offsetof(WEB_INPUT, nKind),
+                                        (int32_t)offsetof(WEB_INPUT, x),
+                                        (int32_t)offsetof(WEB_INPUT, y),
+                                        (int32_t)offsetof(WEB_INPUT, nCode),
+                                        (int32_t)offsetof(WEB_INPUT, nFlags),
+                                        WEB_BUTTON_DOWN,
+                                        WEB_BUTTON_UP,
+                                        WEB_KEY_DOWN,
+                                        WEB_KEY_UP,
+                                        kWebKeyAlt,
+                                        kWebKeyRepeat};
+    pelluna_web_layout(s_aLayout, (int)(sizeof(s_aLayout) / sizeof(s_aLayout[0])));
+}
+
 BOOL BackendWait(BOOL bHasDue, DWORD dwDue) {
     // Without a window nothing can be input; only a due time ends the wait.
     bool bInput = WebCanvasWindow() != NULL;

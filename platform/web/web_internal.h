@@ -3,6 +3,7 @@
 #ifndef PELLUNA_PLATFORM_WEB_INTERNAL_H
 #define PELLUNA_PLATFORM_WEB_INTERNAL_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "win32.h"
@@ -17,6 +18,9 @@ enum WEB_INPUT_KIND {
 const int kWebKeyAlt = 1;     // WEB_INPUT::nFlags: Alt is held
 const int kWebKeyRepeat = 2;  // WEB_INPUT::nFlags: auto-repeat
 
+// web_library.js writes a record as five consecutive 32-bit words in this
+// order; the page compares its copy of these facts with WebInputLayout at
+// start-up.
 struct WEB_INPUT {
     int32_t nKind;
     int32_t x;
@@ -24,6 +28,11 @@ struct WEB_INPUT {
     int32_t nCode;
     int32_t nFlags;
 };
+static_assert(sizeof(WEB_INPUT) == 20, "the page writes five words");
+static_assert(offsetof(WEB_INPUT, nKind) == 0 && offsetof(WEB_INPUT, x) == 4 &&
+                  offsetof(WEB_INPUT, y) == 8 && offsetof(WEB_INPUT, nCode) == 12 &&
+                  offsetof(WEB_INPUT, nFlags) == 16,
+              "the page writes kind, x, y, code, flags in this order");
 
 extern "C" {
 // Milliseconds on the page's clock (virtual in test mode).
@@ -43,7 +52,13 @@ void pelluna_web_alert(const char *pszText, const char *pszCaption);
 void pelluna_web_put(const uint8_t *pRgba, int cx, int cy, int x, int y, int w, int h);
 // Shows that WinMain returned nExitCode.
 void pelluna_web_ended(int nExitCode);
+// Compares the n words at pLayout with the page's own copy of them; on a
+// difference the page stops the program with a message.
+void pelluna_web_layout(const int32_t *pLayout, int n);
 }
+
+// Hands the input record's layout, kinds and flags to the page to check.
+void WebCheckInputLayout(void);
 
 // The window the canvas shows, or NULL.
 HWND WebCanvasWindow(void);

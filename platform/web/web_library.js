@@ -9,10 +9,14 @@
 mergeInto(LibraryManager.library, {
   $PELLUNA__postset: 'PELLUNA.init();',
   $PELLUNA: {
-    // Input kinds, as in web_internal.h.
+    // Input kinds and flags, as in web_internal.h; pelluna_web_layout checks
+    // them, and the record's layout, against the C side at start-up.
     BUTTON_DOWN: 1, BUTTON_UP: 2, KEY_DOWN: 3, KEY_UP: 4,
     KEY_ALT: 1, KEY_REPEAT: 2,
+    RECORD_WORDS: 5,    // a record: the words kind, x, y, code, flags, in this order
+    layoutChecked: 0,   // words of the C side's layout table compared, 0 before
     queue: [],          // input not yet taken by the C side: [kind, x, y, code, flags]
+    posted: [],         // test mode: every input posted, for the tests to read
     wake: null,         // ends the current wait, while the program waits
     virtual: false,     // test mode: the clock is virtual
     virtualNow: 0,      // test mode: milliseconds
@@ -22,12 +26,21 @@ mergeInto(LibraryManager.library, {
     image: null,        // ImageData over the C side's RGBA buffer
     canvas: null,
     context: null,      // the canvas's 2D context
+    ratio: 0,           // devicePixelRatio the canvas was last fitted to
     touch: null,        // the touch gesture in progress
+    pointer: null,      // the mouse pointer's last unrounded position, [x, y]
 
     init: function() {
       PELLUNA.virtual = /[?&]test(=|&|$)/.test(location.search);
       var canvas = PELLUNA.canvas = document.getElementById('canvas');
       PELLUNA.context = canvas.getContext('2d', {alpha: false});
+      // Mouse events carry whole CSS pixels; the pointer events just before
+      // them (pointermove also on a second button) carry the fractions.
+      ['pointerdown', 'pointermove', 'pointerup'].forEach(function(type) {
+        canvas.addEventListener(type, function(ev) {
+          if (ev.pointerType === 'mouse') PELLUNA.pointer = [ev.clientX, ev.clientY];
+        });
+      });
       canvas.addEventListener('mousedown', function(ev) { PELLUNA.onButton(ev, true); });
       canvas.addEventListener('mouseup', function(ev) { PELLUNA.onButton(ev, false); });
       canvas.addEventListener('contextmenu', function(ev) { ev.preventDefault(); });
@@ -36,8 +49,42 @@ mergeInto(LibraryManager.library, {
       canvas.addEventListener('touchcancel', function(ev) { PELLUNA.touch = null; });
       window.addEventListener('keydown', function(ev) { PELLUNA.onKey(ev, true); });
       window.addEventListener('keyup', function(ev) { PELLUNA.onKey(ev, false); });
+      window.addEventListener('resize', PELLUNA.fit);
       window.pelluna = {test: PELLUNA.virtual ? PELLUNA.testApi() : null,
-                        presents: function() { return PELLUNA.presents; }};
+                        presents: function() { return PELLUNA.presents; },
+                        layoutChecked: function() { return PELLUNA.layoutChecked; }};
+    },
+
+    // The C side's table (web_internal.h, WebInputLayout): the record's size
+    // and its fields' offsets in bytes, then the kinds and the flags. A
+    // mismatch would scramble every input, so the program does not start.
+    checkLayout: function(words) {
+      var ours = [4 * PELLUNA.RECORD_WORDS, 0, 4, 8, 12, 16,
+                  PELLUNA.BUTTON_DOWN, PELLUNA.BUTTON_UP, PELLUNA.KEY_DOWN, PELLUNA.KEY_UP,
+                  PELLUNA.KEY_ALT, PELLUNA.KEY_REPEAT];
+      if (words.length === ours.length && words.every(function(w, i) { return w === ours[i]; })) {
+        PELLUNA.layoutChecked = words.length;
+        return;
+      }
+      abort('input record of the page [' + ours + '] differs from the program\'s [' + words + ']');
+    },
+
+    // The canvas on the screen at a whole number of device pixels per client
+    // pixel (the nearest to the device's ratio that fits), drawn without
+    // smoothing, so a phone's 3x screen shows sharp pixels. Where not even
+    // one device pixel each fits, CSS scales it down (max-width), smoothed.
+    fit: function() {
+      var canvas = PELLUNA.canvas, ratio = window.devicePixelRatio || 1;
+      if (!canvas.width || !canvas.height) return;
+      var room = document.documentElement.clientWidth - 2 * (parseFloat(canvas.style.borderWidth) || 0);
+      var k = Math.min(Math.max(1, Math.round(ratio)), Math.floor(room * ratio / canvas.width));
+      canvas.style.width = k >= 1 ? canvas.width * k / ratio + 'px' : '';
+      canvas.style.imageRendering = k >= 1 ? 'pixelated' : 'auto';
+      if (PELLUNA.ratio !== ratio) {
+        // A new ratio (zoom, another screen) is told by its own media query.
+        PELLUNA.ratio = ratio;
+        matchMedia('(resolution: ' + ratio + 'dppx)').addEventListener('change', PELLUNA.fit, {once: true});
+      }
     },
 
     now: function() {
@@ -46,23 +93,42 @@ mergeInto(LibraryManager.library, {
 
     post: function(kind, x, y, code, flags) {
       PELLUNA.queue.push([kind, x, y, code, flags]);
+      if (PELLUNA.virtual) PELLUNA.posted.push([kind, x, y, code, flags]);
       if (PELLUNA.wake) Promise.resolve().then(PELLUNA.wake);
     },
 
-    // Client pixel under a point in CSS pixels; the canvas may be scaled.
+    // Client pixel under a point in CSS pixels. The canvas may be scaled to
+    // a fractional size, so its content box comes from the unrounded
+    // rectangle less borders and padding (clientWidth and clientLeft are
+    // rounded to whole pixels); a CSS scale transform scales all of it alike.
     clientPoint: function(clientX, clientY) {
-      var canvas = PELLUNA.canvas;
-      var rect = canvas.getBoundingClientRect();
-      if (canvas.clientWidth <= 0 || canvas.clientHeight <= 0) return null;
-      var x = Math.floor((clientX - rect.left - canvas.clientLeft) * canvas.width / canvas.clientWidth);
-      var y = Math.floor((clientY - rect.top - canvas.clientTop) * canvas.height / canvas.clientHeight);
+      var canvas = PELLUNA.canvas, rect = canvas.getBoundingClientRect();
+      var st = getComputedStyle(canvas);
+      var px = function(name) { return parseFloat(st[name]) || 0; };
+      var left = px('borderLeftWidth') + px('paddingLeft'), top = px('borderTopWidth') + px('paddingTop');
+      var right = px('borderRightWidth') + px('paddingRight');
+      var bottom = px('borderBottomWidth') + px('paddingBottom');
+      var boxW = px('width'), boxH = px('height');  // layout sizes, before transforms
+      if (st.boxSizing !== 'border-box') {
+        boxW += left + right;
+        boxH += top + bottom;
+      }
+      var cx = boxW - left - right, cy = boxH - top - bottom;
+      if (!(cx > 0 && cy > 0 && rect.width > 0 && rect.height > 0)) return null;
+      var x = Math.floor(((clientX - rect.left) * boxW / rect.width - left) * canvas.width / cx);
+      var y = Math.floor(((clientY - rect.top) * boxH / rect.height - top) * canvas.height / cy);
       if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return null;
       return [x, y];
     },
 
     onButton: function(ev, down) {
       if (ev.button !== 0 && ev.button !== 2) return;
-      var p = PELLUNA.clientPoint(ev.clientX, ev.clientY);
+      var at = PELLUNA.pointer, x = ev.clientX, y = ev.clientY;
+      if (at && Math.abs(at[0] - x) < 1 && Math.abs(at[1] - y) < 1) {
+        x = at[0];
+        y = at[1];
+      }
+      var p = PELLUNA.clientPoint(x, y);
       if (!p) return;
       ev.preventDefault();  // no text selection or drag on a click
       PELLUNA.post(down ? PELLUNA.BUTTON_DOWN : PELLUNA.BUTTON_UP, p[0], p[1], ev.button, 0);
@@ -138,6 +204,8 @@ mergeInto(LibraryManager.library, {
       return {
         idle: idle,
         now: function() { return PELLUNA.virtualNow; },
+        // The input posted since the last call, as [kind, x, y, code, flags].
+        posted: function() { return PELLUNA.posted.splice(0); },
         // Moves the clock to the next due time (or by ms) and resolves when
         // the program waits again; false if nothing was due.
         step: function(ms) {
@@ -178,8 +246,13 @@ mergeInto(LibraryManager.library, {
   pelluna_web_next_input: function(pInput) {
     var e = PELLUNA.queue.shift();
     if (!e) return 0;
-    for (var i = 0; i < 5; ++i) HEAP32[(pInput >> 2) + i] = e[i];
+    for (var i = 0; i < PELLUNA.RECORD_WORDS; ++i) HEAP32[(pInput >> 2) + i] = e[i];
     return 1;
+  },
+
+  pelluna_web_layout__deps: ['$PELLUNA'],
+  pelluna_web_layout: function(p, n) {
+    PELLUNA.checkLayout(Array.from(HEAP32.subarray(p >> 2, (p >> 2) + n)));
   },
 
   pelluna_web_screen: function(pcx, pcy) {
@@ -194,6 +267,7 @@ mergeInto(LibraryManager.library, {
     if (canvas.height !== cy) canvas.height = cy;
     canvas.style.borderWidth = border + 'px';
     canvas.style.visibility = visible ? 'visible' : 'hidden';
+    PELLUNA.fit();
   },
 
   // GBK bytes to text; the browser's decoder knows the code page.

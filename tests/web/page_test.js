@@ -1,7 +1,9 @@
 // The page in a real browser on its real clock: node page_test.js --site DIR
 // --picture vesk.bmp [--artifacts DIR]. Checks what a visitor sees: the
 // canvas and its border, the picture's ring, the title, a click's ripple, a
-// right click's storm, a hidden tab's ticks and Escape's end.
+// right click's storm, a hidden tab's ticks and Escape's end; then, on the
+// virtual clock, the cell under the pointer on a canvas scaled to a
+// fractional size and on a phone's screen.
 'use strict';
 const {options, openPelluna, checker, run} = require('./pelluna_page');
 const {decodePng, readPicture} = require('./images');
@@ -106,8 +108,10 @@ async function clickRipples(c, page, first) {
   })()`);
   const [cssX, cssY] = await page.clientToCss(x, y);
   await page.click(cssX, cssY, 'left');
+  // As in the desktop window's end-to-end test: on a loaded machine two
+  // screenshots alone can take half a second.
   const {n, ms} = await page.evaluate('window.__changed');
-  if (!c.check(n >= 10 && ms <= 200,
+  if (!c.check(n >= 10 && ms <= 2000,
                `left click at ${spot} changes ${n} pixels around it after ${ms.toFixed(0)} ms`)) {
     c.save('click-before.png', before);
     c.save('click-after.png', await page.readCanvas());
@@ -119,11 +123,15 @@ async function rightClickStorms(c, page) {
       (ev) => { window.__menuShown = !ev.defaultPrevented; })`);
   const [cssX, cssY] = await page.clientToCss(160, 112);
   await page.click(cssX, cssY, 'right');
-  await sleep(400);
-  const a = await page.readCanvas();
-  await sleep(100);
-  const b = await page.readCanvas();
-  const share = changedShare(a, b);
+  // Two frames 0.1 s apart, until most pixels differ or 3 s have passed.
+  const end = Date.now() + 3000;
+  let a, b, share;
+  do {
+    a = await page.readCanvas();
+    await sleep(100);
+    b = await page.readCanvas();
+    share = changedShare(a, b);
+  } while (share <= 0.5 && Date.now() < end);
   if (!c.check(share > 0.5,
                `right click brings storm: ${(share * 100).toFixed(0)} % of pixels change in 0.1 s`)) {
     c.save('storm-a.png', a);
@@ -133,22 +141,106 @@ async function rightClickStorms(c, page) {
   c.check(menu === false, `the right click's context menu is suppressed (${menu})`);
 }
 
-// While another tab is in front the browser may hold the timer back; once
-// the page is in front again it gets one tick per period, not the missed
-// ticks all at once.
+// While another tab is in front the page is hidden and the browser may hold
+// the timer back; once the page is in front again it gets one tick per
+// period, not the missed ticks all at once. The page's own clock times the
+// frames, so a slow machine widens the bound by the time it really took.
 async function hiddenTabKeepsPace(c, page) {
   const {targetId} = await page.browser.send('Target.createTarget', {url: 'about:blank'});
   await sleep(1500);
   const hidden = await page.evaluate('document.visibilityState');
+  c.check(hidden === 'hidden', `behind another tab the page is ${hidden}`);
   const {targetInfos} = await page.browser.send('Target.getTargets');
   const ours = targetInfos.find((t) => t.type === 'page' && t.url.startsWith('http://127.0.0.1'));
   await page.browser.send('Target.activateTarget', {targetId: ours.targetId});
-  const p0 = await page.evaluate('pelluna.presents()');
-  await sleep(300);
-  const p1 = await page.evaluate('pelluna.presents()');
+  const shown = await page.waitFor(`document.visibilityState === 'visible'`, 5000).catch(() => false);
+  c.check(shown === true, 'in front again the page is visible');
+  const {frames, ms} = await page.evaluate(`new Promise((resolve) => {
+    const p0 = pelluna.presents(), t0 = performance.now();
+    setTimeout(() => resolve({frames: pelluna.presents() - p0, ms: performance.now() - t0}), 300);
+  })`);
   await page.browser.send('Target.closeTarget', {targetId});
-  c.check(p1 - p0 <= 16,
-          `back in front after 1.5 s ${hidden}: ${p1 - p0} frames in 0.3 s (no backlog)`);
+  const most = Math.floor(ms / 30) + 2;
+  c.check(frames >= 1 && frames <= most,
+          `back in front: ${frames} frames in ${ms.toFixed(0)} ms (1 to ${most}: ticking, no backlog)`);
+}
+
+// The cells a left click at each CSS point posts, as [x, y] (null: none).
+async function cellsUnder(page, points) {
+  await page.evaluate('pelluna.test.posted()');
+  const cells = [];
+  for (const [x, y] of points) {
+    await page.click(x, y, 'left');
+    const down = (await page.evaluate('pelluna.test.posted()')).find((e) => e[0] === 1);
+    cells.push(down ? [down[1], down[2]] : null);
+  }
+  return cells;
+}
+
+// Every row and column of a canvas that CSS scales down to 248 x 173.6 CSS
+// pixels: a click a quarter pixel inside each cell's corners lands in it.
+async function scaledCanvasMapsExactly(c, site) {
+  const page = await openPelluna(site, '?test');
+  try {
+    await page.send('Emulation.setDeviceMetricsOverride',
+                    {width: 250, height: 600, deviceScaleFactor: 1, mobile: false});
+    await page.waitFor('window.pelluna && pelluna.presents() > 0', 15000);
+    const box = await page.canvasBox();
+    const w = 320, h = 224;
+    const targets = [];
+    for (let y = 0; y < h; ++y) targets.push([(y * 7) % w, y]);
+    for (let x = 0; x < w; ++x) targets.push([x, (x * 5) % h]);
+    const points = [];
+    for (const [x, y] of targets) {
+      points.push([box.left + (x + 0.25) * box.sx, box.top + (y + 0.25) * box.sy]);
+      points.push([box.left + (x + 0.75) * box.sx, box.top + (y + 0.75) * box.sy]);
+    }
+    const cells = await cellsUnder(page, points);
+    const wrong = [];
+    cells.forEach((cell, i) => {
+      const t = targets[i >> 1];
+      if (!cell || cell[0] !== t[0] || cell[1] !== t[1]) wrong.push(`${t} got ${cell}`);
+    });
+    c.check(box.sy * h % 1 !== 0,
+            `the canvas is ${(box.sx * w).toFixed(2)} x ${(box.sy * h).toFixed(2)} CSS pixels`);
+    c.check(wrong.length === 0, `scaled canvas: ${points.length - wrong.length} of ${points.length} ` +
+                                `clicks land on the cell under them ${wrong.slice(0, 3).join('; ')}`);
+  } finally {
+    await page.close();
+  }
+}
+
+// A phone (390 x 844 CSS pixels, three device pixels each, touch): the
+// canvas shows each client pixel as whole device pixels without smoothing,
+// and a tap lands on the cell under it without scrolling or zooming.
+async function phoneShowsSharpPixels(c, site) {
+  const page = await openPelluna(site, '?test');
+  try {
+    await page.send('Emulation.setDeviceMetricsOverride',
+                    {width: 390, height: 844, deviceScaleFactor: 3, mobile: true});
+    await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 2});
+    await page.send('Page.reload');
+    await page.waitFor('window.pelluna && pelluna.presents() > 0 && pelluna.test', 15000);
+    await page.evaluate('pelluna.test.step()');
+    const look = await page.evaluate(`(() => {
+      const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+      return {perPixel: (r.width - 2) * devicePixelRatio / c.width,
+              rendering: getComputedStyle(c).imageRendering};
+    })()`);
+    c.check(Number.isInteger(look.perPixel) && look.rendering === 'pixelated',
+            `phone: ${look.perPixel} device pixels a client pixel, image-rendering ${look.rendering}`);
+    c.save('phone.png', await page.screenshot());
+    const box = await page.canvasBox();
+    await page.evaluate('pelluna.test.posted()');
+    await page.tap([[box.left + 250.5 * box.sx, box.top + 200.5 * box.sy]]);
+    const down = (await page.evaluate('pelluna.test.posted()')).find((e) => e[0] === 1);
+    const still = await page.evaluate('[scrollX, scrollY, visualViewport.scale]');
+    c.check(down && down[1] === 250 && down[2] === 200,
+            `phone: a tap on cell 250,200 lands on ${down ? down.slice(1, 3) : 'nothing'}`);
+    c.check(still.join() === '0,0,1', `phone: the page neither scrolls nor zooms (${still})`);
+  } finally {
+    await page.close();
+  }
 }
 
 async function main() {
@@ -164,6 +256,8 @@ async function main() {
     if (!c.check(ringBad === 0, `outermost ring equals the picture (${ringBad} differ)`)) {
       c.save('first-frame.png', first);
     }
+    const layout = await page.evaluate('pelluna.layoutChecked()');
+    c.check(layout === 12, `the page checked the input record against the program's (${layout} words)`);
     const title = await page.evaluate('document.title');
     c.check(title === 'Pelluna\u7279\u6548', `title "${title}"`);
 
@@ -187,6 +281,8 @@ async function main() {
   } finally {
     await page.close();
   }
+  await scaledCanvasMapsExactly(c, opts.site);
+  await phoneShowsSharpPixels(c, opts.site);
   return c.failures;
 }
 

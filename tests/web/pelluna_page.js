@@ -35,11 +35,16 @@ const readCanvasJs = (id) => `(() => {
 })()`;
 const READ_CANVAS = readCanvasJs('canvas');
 
-// Where client pixel (x, y)'s centre is in CSS pixels, however CSS scales the canvas.
+// Where client pixel (x, y)'s centre is in CSS pixels, however CSS scales the
+// canvas: the content box from the unrounded rectangle less borders and
+// padding (clientWidth and clientLeft are rounded to whole pixels).
 const CANVAS_BOX = `(() => {
   const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
-  return {left: r.left + c.clientLeft, top: r.top + c.clientTop,
-          sx: c.clientWidth / c.width, sy: c.clientHeight / c.height,
+  const st = getComputedStyle(c), px = (name) => parseFloat(st[name]) || 0;
+  const left = px('borderLeftWidth') + px('paddingLeft'), top = px('borderTopWidth') + px('paddingTop');
+  const width = r.width - left - px('borderRightWidth') - px('paddingRight');
+  const height = r.height - top - px('borderBottomWidth') - px('paddingBottom');
+  return {left: r.left + left, top: r.top + top, sx: width / c.width, sy: height / c.height,
           outer: {left: r.left, top: r.top, right: r.right, bottom: r.bottom}};
 })()`;
 
