@@ -253,7 +253,8 @@ function setStyles(saved, el, styles) {
       saved.push({el, name, value: el.style.getPropertyValue(name),
                   priority: el.style.getPropertyPriority(name)});
     }
-    el.style.setProperty(name, value);
+    // Setting a style, even to its value, may cost the page a new layout.
+    if (el.style.getPropertyValue(name) !== value) el.style.setProperty(name, value);
   }
 }
 
@@ -335,7 +336,8 @@ export class Ripple extends EventTarget {
   // Attaches a ripple surface to target; resolves to the Ripple once its
   // first frame shows. Rejects with an Error naming the cause, leaving the
   // DOM as it was.
-  static async attach(target, options = {}) {
+  static async attach(target, options) {
+    options = options || {};
     const kind = classify(target, options);
     const mode = checkMode(options.mode === undefined ? 'rain' : options.mode);
     const kernel = checkKernel(options.kernel === undefined ? 'normal' : options.kernel);
