@@ -12,8 +12,16 @@ fail() {
   echo "FAIL: $*" >&2
   failed=1
 }
-# Long options named in a text, one per line.
-options() { grep -o -- '--[a-z][a-z0-9-]*' | sort -u; }
+# Options named in a text, one per line: long ones, and single letters
+# after a dash that stand alone (-h, not the -pixel of one-pixel).
+options() {
+  local text
+  text=$(cat)
+  {
+    grep -o -- '--[a-z][a-z0-9-]*' <<<"$text"
+    grep -oE -- '(^|[][ ,|(=])-[a-zA-Z]([] ,|)]|$)' <<<"$text" | grep -oE -- '-[a-zA-Z]'
+  } | sort -u
+}
 run() { env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$@"; }
 
 help=$(run --help 2>"${TMPDIR:-/tmp}/cli_docs.$$") || fail "'$name --help' exits with $?"
@@ -39,7 +47,12 @@ for opt in $page_options; do
 done
 if [[ -n $completion ]]; then
   bash -n "$completion" || fail "$(basename "$completion") is not valid bash"
-  completion_options=$(options <"$completion")
+  # Its code uses dashed letters of its own (compgen -W): single letters
+  # count only inside the word lists it offers.
+  completion_options=$({
+    grep -o -- '--[a-z][a-z0-9-]*' "$completion"
+    grep -zoP "compgen -W '\K[^']*" "$completion" | tr '\0' '\n' | options
+  } | sort -u)
   for opt in $help_options; do
     grep -qx -- "$opt" <<<"$completion_options" ||
       fail "$opt is in '$name --help' but not in the bash completion"
