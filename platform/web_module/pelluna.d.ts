@@ -37,6 +37,8 @@ export interface RippleEventMap {
   drop: CustomEvent<RippleDropDetail>;
   resize: CustomEvent<{width: number; height: number}>;
   picturechange: CustomEvent<undefined>;
+  /** A new surface for a resized target could not be made. */
+  error: CustomEvent<{error: Error}>;
   destroy: CustomEvent<undefined>;
 }
 

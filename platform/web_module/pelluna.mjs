@@ -120,10 +120,18 @@ async function pictureFromImg(img) {
 // The picture as something drawImage takes, with its own size.
 async function resolvePicture(src) {
   let source = src;
-  if (typeof src === 'string' || src instanceof URL) source = await pictureFromUrl(src);
-  else if (src instanceof HTMLImageElement) source = await pictureFromImg(src);
-  else if (!(src instanceof ImageData || src instanceof HTMLCanvasElement ||
-             (typeof ImageBitmap !== 'undefined' && src instanceof ImageBitmap))) {
+  if (typeof src === 'string' || src instanceof URL) {
+    source = await pictureFromUrl(src);
+  } else if (src instanceof HTMLImageElement) {
+    source = await pictureFromImg(src);
+    // Another origin's image loaded without CORS taints any canvas it is
+    // drawn on; asked for again with CORS, it can be read if its server allows.
+    const url = new URL(source.currentSrc || source.src, document.baseURI);
+    if (source.crossOrigin === null && url.origin !== location.origin && !/^(data|blob):$/.test(url.protocol)) {
+      source = await pictureFromUrl(url.href);
+    }
+  } else if (!(src instanceof ImageData || src instanceof HTMLCanvasElement ||
+               (typeof ImageBitmap !== 'undefined' && src instanceof ImageBitmap))) {
     throw fail('the picture must be a URL, an HTMLImageElement, an ImageBitmap or an ImageData');
   }
   const width = source.naturalWidth || source.width, height = source.naturalHeight || source.height;
@@ -656,10 +664,15 @@ export class Ripple extends EventTarget {
     }
   }
 
+  // A failure here has no caller to reject: it becomes an 'error' event.
   _resized() {
     if (this._destroyed) return;
-    this._place();
-    if (this._rebuild(false)) this._emit('resize', {width: this._width, height: this._height});
+    try {
+      this._place();
+      if (this._rebuild(false)) this._emit('resize', {width: this._width, height: this._height});
+    } catch (error) {
+      this._emit('error', {error});
+    }
   }
 
   // The cell under a viewport point, or null outside the surface.

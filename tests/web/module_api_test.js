@@ -183,6 +183,9 @@ async function main() {
        /missing\.png did not load/],
       ['a cross-origin picture without CORS', '', `Ripple.attach(document.body, {picture: '${page.farOrigin}/picture.png'})`,
        /another origin and served without CORS/],
+      ['an <img> from another origin without CORS',
+       `const i = new Image(); i.src = '${page.farOrigin}/picture.png'; document.body.append(i); await i.decode();`,
+       `Ripple.attach(i)`, /another origin and served without CORS/],
       ['a 1 × 1 picture', 'const c = document.createElement("canvas"); document.body.append(c);',
        `Ripple.attach(c, {picture: new ImageData(1, 1)})`, /smaller than 3 × 3 pixels \(1 × 1\)/],
       ['a <div> with no background', 'const d = document.createElement("div"); document.body.append(d);',
@@ -199,6 +202,16 @@ async function main() {
     const cors = await page.evaluate(`Ripple.attach(document.body, {picture: '${page.farOrigin}/cors/picture.png'})
         .then((r) => { r.destroy(); return 'attached'; }, (e) => e.message)`);
     c.check(cors === 'attached', `a cross-origin picture with CORS: ${cors}`);
+    // An <img> loaded without the crossorigin attribute taints a canvas; its
+    // server allows CORS, so the module asks again and can read it.
+    const corsImg = await page.evaluate(`(async () => {
+      const i = new Image(); i.src = '${page.farOrigin}/cors/picture.png'; document.body.append(i);
+      await i.decode();
+      const out = await Ripple.attach(i).then((r) => { r.destroy(); return 'attached'; }, (e) => e.message);
+      i.remove();
+      return out;
+    })()`);
+    c.check(corsImg === 'attached', `an <img> from another origin with CORS: ${corsImg}`);
 
     const e = await page.evaluate(ELEMENT);
     c.check(e.start.join() === 'storm,true,false,true', `<pelluna-ripple>: starts as its attributes say (${e.start})`);
