@@ -107,6 +107,27 @@ bool RemoveStaleFrames(const RenderOutput *pOut, std::string *pError) {
     return true;
 }
 
+bool IsVideo(const RenderOutput *pOut) { return pOut->kind == OUT_MP4 || pOut->kind == OUT_WEBM; }
+
+// Video takes the renderer's BGR rows as they are.
+bool AddVideoFrame(RenderOutput *pOut, unsigned nTick, int w, int h, const uint8_t *pBgr,
+                   int nStride, std::string *pError) {
+    std::string sWhy;
+    if (pOut->pVideo == nullptr) {
+        VideoSetup setup;
+        setup.nWidth = w;
+        setup.nHeight = h;
+        setup.nQuality = pOut->nQuality >= 0 ? pOut->nQuality : kVideoDefaultQuality;
+        setup.nBitrateKbps = pOut->nBitrateKbps;
+        setup.nThreads = pOut->nThreads;
+        setup.nFrameMs = kFramePeriodMs;
+        pOut->pVideo = VideoBegin(pOut->file.pFile, pOut->sPath, pOut->kind, pOut->sCodec, setup,
+                                  pOut->nLastTick + 1, &sWhy);
+    }
+    bool bOk = pOut->pVideo != nullptr && VideoAddFrame(pOut->pVideo, nTick, pBgr, nStride, &sWhy);
+    return bOk || CannotWrite(pOut->sPath, sWhy, pError);
+}
+
 bool AddAnimationFrame(RenderOutput *pOut, unsigned nTick, const RgbImage &image,
                        std::string *pError) {
     std::string sWhy;
@@ -135,10 +156,9 @@ bool OutputBegin(const RenderArgs &args, RenderOutput *pOut, std::string *pError
     pOut->nLastTick = args.nTicks;
     pOut->nQuality = args.nQuality;
     pOut->nThreads = args.nThreads != 0 ? args.nThreads : DefaultThreadCount();
+    pOut->sCodec = args.sCodec;
+    pOut->nBitrateKbps = args.nBitrateKbps;
     if (pOut->kind == OUT_FRAMES) return MakeFrameDirectory(pOut->sPath, pError);
-    if (pOut->kind == OUT_MP4 || pOut->kind == OUT_WEBM) {
-        return CannotWrite(pOut->sPath, "video is not written yet", pError);
-    }
     return OutputFileOpen(pOut->sPath, &pOut->file, pError);
 }
 
@@ -165,6 +185,7 @@ bool OutputFrame(RenderOutput *pOut, unsigned nTick, int w, int h, const uint8_t
     if (pOut->kind == OUT_PNG && nTick != pOut->nLastTick) return true;
     if (pBgr == nullptr)
         return CannotWrite(pOut->sPath, "frame " + std::to_string(nTick) + " is missing", pError);
+    if (IsVideo(pOut)) return AddVideoFrame(pOut, nTick, w, h, pBgr, nStride, pError);
     ToRgb(pOut, w, h, pBgr, nStride);
     RgbImage image = {w, h, pOut->rgb.data()};
     switch (pOut->kind) {
@@ -190,6 +211,10 @@ bool OutputFinish(RenderOutput *pOut, std::string *pError) {
         bOk = WebpEnd(pOut->pWebp, nEndMs, &sWhy);
         pOut->pWebp = nullptr;
     }
+    if (pOut->pVideo != nullptr) {
+        bOk = VideoEnd(pOut->pVideo, &sWhy);
+        pOut->pVideo = nullptr;
+    }
     if (!bOk) {
         OutputFileAbandon(&pOut->file);
         return CannotWrite(pOut->sPath, sWhy, pError);
@@ -201,7 +226,9 @@ void OutputAbandon(RenderOutput *pOut) {
     std::string sIgnored;
     if (pOut->pGif != nullptr) GifEnd(pOut->pGif, &sIgnored);
     if (pOut->pWebp != nullptr) WebpAbandon(pOut->pWebp);
+    VideoAbandon(pOut->pVideo);
     pOut->pGif = nullptr;
     pOut->pWebp = nullptr;
+    pOut->pVideo = nullptr;
     OutputFileAbandon(&pOut->file);
 }

@@ -10,6 +10,7 @@
 #include "image_write.h"
 #include "output_file.h"
 #include "render_args.h"
+#include "video_output.h"
 
 // Milliseconds per frame: the demonstration's timer period.
 const int kFramePeriodMs = 30;
@@ -20,13 +21,16 @@ const int kGifDelayCs = 3;
 struct RenderOutput {
     RenderOutKind kind = OUT_PNG;
     std::string sPath;
-    unsigned nLastTick = 0;       // the frame of this tick ends the output
-    int nQuality = -1;            // lossy WebP quality, or -1
-    unsigned nThreads = 1;        // WebP frames encoded at once
-    OutputFile file;              // PNG, GIF or WebP under construction
-    GifWriter *pGif = nullptr;    // owned; started by the first frame
-    WebpWriter *pWebp = nullptr;  // owned; started by the first frame
-    std::vector<uint8_t> rgb;     // the frame being written, packed RGB
+    unsigned nLastTick = 0;         // the frame of this tick ends the output
+    int nQuality = -1;              // lossy WebP quality, or -1
+    unsigned nThreads = 1;          // WebP frames encoded at once
+    OutputFile file;                // PNG, GIF or WebP under construction
+    GifWriter *pGif = nullptr;      // owned; started by the first frame
+    WebpWriter *pWebp = nullptr;    // owned; started by the first frame
+    VideoOutput *pVideo = nullptr;  // owned; started by the first frame
+    std::string sCodec;             // the video codec
+    unsigned nBitrateKbps = 0;      // video bit rate, or 0
+    std::vector<uint8_t> rgb;       // the frame being written, packed RGB
 };
 
 // Prepares the output the arguments ask for: creates the temporary file

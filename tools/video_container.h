@@ -17,11 +17,14 @@ struct VideoMuxer;
 // What a container is started with. The encoder is open, so its
 // configuration record is ready.
 struct VideoStream {
-    FILE *pFile;  // a regular file, seekable, the caller's
+    FILE *pFile;        // a regular file, seekable, the caller's
+    std::string sPath;  // the output's name, for a temporary beside it
     const VideoCodec *pCodec;
     const VideoEncoder *pEncoder;
     VideoSetup setup;
     unsigned nFrames;  // frames the run will give, each setup.nFrameMs long
+    int nShownWidth;   // the size decoders show: the exact size, or as the
+    int nShownHeight;  // codec rounds it (VideoCodec::nShowStep)
 };
 
 // One container. The functions return false (or null) with a one-line reason.

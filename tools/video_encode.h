@@ -37,10 +37,13 @@ struct VideoEncoder;
 
 // One codec. The functions return false (or null) with a one-line reason.
 struct VideoCodec {
-    const char *pszName;    // "h264", "vp9", "av1"
-    const char *pszFourcc;  // the MP4 sample entry: "avc1", "vp09", "av01"
-    int nAlign;             // the planes' size is a multiple of this
-    int nMaxWidth;          // the largest picture the codec's level allows
+    const char *pszName;       // "h264", "vp9", "av1"
+    const char *pszFourcc;     // the MP4 sample entry: "avc1", "vp09", "av01"
+    const char *pszConfigBox;  // the MP4 box of pfnConfig's record: "avcC", "vpcC", "av1C"
+    int nAlign;                // the planes' size is a multiple of this
+    int nShowStep;             // decoders show sides rounded up to this (1: exactly)
+    int nMinShown;             // ... and at least this
+    int nMaxWidth;             // the largest picture the codec's level allows
     int nMaxHeight;
     long long nMaxPixels;  // ... and its most pixels per frame
     VideoEncoder *(*pfnOpen)(const VideoSetup &setup, std::string *pError);
@@ -57,6 +60,14 @@ struct VideoCodec {
     const std::vector<uint8_t> &(*pfnConfig)(const VideoEncoder *pEncoder);
     void (*pfnClose)(VideoEncoder *pEncoder);  // also after a failure; null is harmless
 };
+
+// The default of --quality for video: every codec's scale is anchored so
+// that this gives about the same closeness (some 32 dB) on a typical run.
+const int kVideoDefaultQuality = 60;
+
+// A codec's quantiser for quality Q 0..100: nWorst at 0, nAtDefault at the
+// default, nBest at 100, in straight lines between (rounded to nearest).
+int VideoQuantiser(int nQuality, int nWorst, int nAtDefault, int nBest);
 
 // The codec of that name, or null.
 const VideoCodec *FindVideoCodec(const std::string &sName);

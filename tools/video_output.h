@@ -11,14 +11,13 @@
 #include "render_args.h"
 #include "video_encode.h"
 
-// The video default of --quality.
-const int kVideoDefaultQuality = 60;
-
 struct VideoOutput;
 
-// Opens the encoder and starts the container on pFile (the caller's).
-VideoOutput *VideoBegin(FILE *pFile, RenderOutKind kind, const std::string &sCodec,
-                        const VideoSetup &setup, unsigned nFrames, std::string *pError);
+// Opens the encoder and starts the container on pFile (the caller's, open
+// on a temporary beside sPath).
+VideoOutput *VideoBegin(FILE *pFile, const std::string &sPath, RenderOutKind kind,
+                        const std::string &sCodec, const VideoSetup &setup, unsigned nFrames,
+                        std::string *pError);
 // Encodes frame nIndex (0, 1, ...): w x h BGR rows, nStride bytes apart.
 bool VideoAddFrame(VideoOutput *pVideo, unsigned nIndex, const uint8_t *pBgr, int nStride,
                    std::string *pError);

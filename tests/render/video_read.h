@@ -1,0 +1,46 @@
+// Reading back what the video writers wrote: the MP4 box tree and sample
+// tables, and the frames decoded by each codec library's own decoder.
+#ifndef PELLUNA_TESTS_RENDER_VIDEO_READ_H
+#define PELLUNA_TESTS_RENDER_VIDEO_READ_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One MP4 video track as its boxes describe it. Empty sTrouble: all read.
+struct Mp4Track {
+    std::string sTrouble;          // the first thing that did not parse
+    std::vector<std::string> top;  // top-level box types in file order
+    std::string sEntry;            // sample entry: "avc1", "av01"
+    std::string sConfigBox;        // "avcC", "av1C"
+    std::vector<uint8_t> config;   // its record
+    int nEntryWidth = 0, nEntryHeight = 0;
+    double tkhdWidth = 0, tkhdHeight = 0;
+    int colr[4] = {-1, -1, -1, -1};  // primaries, transfer, matrix, full range
+    uint32_t nMovieTimescale = 0, nMediaTimescale = 0;
+    uint64_t nMovieDuration = 0, nTrackDuration = 0, nMediaDuration = 0;
+    std::vector<uint32_t> durations;   // per sample, from stts
+    std::vector<bool> keys;            // per sample, from stss
+    std::vector<std::string> samples;  // the sample bytes, found through stsc/stsz/stco
+};
+
+Mp4Track ReadMp4(const std::string &sBytes);
+
+// A decoded picture in 4:2:0 planes, each tightly packed.
+struct DecodedFrame {
+    int nWidth = 0, nHeight = 0;
+    std::vector<uint8_t> y, cb, cr;  // chroma (w + 1) / 2 x (h + 1) / 2
+};
+
+// Decodes every sample with libopenh264 (avcC record and length-prefixed
+// NAL units) or dav1d (AV1 temporal units). False with a reason in *pError
+// on any decoder error; frames come in presentation order.
+bool DecodeH264(const std::vector<uint8_t> &avcC, const std::vector<std::string> &samples,
+                std::vector<DecodedFrame> *pFrames, std::string *pError);
+bool DecodeAv1(const std::vector<std::string> &samples, std::vector<DecodedFrame> *pFrames,
+               std::string *pError);
+
+// PSNR over one plane of w x h (strides wa and wb); 99 when equal.
+double PlanePsnr(const uint8_t *pa, int wa, const uint8_t *pb, int wb, int w, int h);
+
+#endif  // PELLUNA_TESTS_RENDER_VIDEO_READ_H

@@ -1,0 +1,18 @@
+// The container table.
+#include "video_container.h"
+
+// Each container's record lives in its own file.
+extern const VideoContainer kMp4Container;
+
+namespace {
+
+const VideoContainer *const kContainers[] = {&kMp4Container};
+
+}  // namespace
+
+const VideoContainer *FindVideoContainer(RenderOutKind kind) {
+    for (const VideoContainer *pContainer : kContainers) {
+        if (pContainer->kind == kind) return pContainer;
+    }
+    return nullptr;
+}

@@ -1,0 +1,245 @@
+// H.264 through libopenh264: Main profile with CABAC, a constant quantiser
+// from --quality (or its rate control for --bitrate), no frame skipping, so
+// every frame gives one packet. Packets are the avcC form: each NAL unit
+// after its 4-byte big-endian length, parameter sets only in the record.
+#include <wels/codec_api.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "video_encode.h"
+
+struct VideoEncoder {
+    ISVCEncoder *pEncoder = nullptr;
+    std::vector<uint8_t> config;  // avcC
+    std::vector<uint8_t> sps, pps;
+    std::vector<uint8_t> packet;  // the frame being handed over
+    YuvFrame padded;              // a frame under kMinSide, grown to it
+};
+
+namespace {
+
+// One intra frame at least every this many: a seek never decodes more.
+const unsigned kIntraPeriod = 256;
+// Slices of a frame, which the threads code at once; each costs a little.
+const unsigned kMaxSlices = 8;
+
+// openh264 codes no side under one macroblock; a smaller picture is grown
+// to it by repeating its edge, and shows that size.
+const int kMinSide = 16;
+
+const uint8_t kNalSps = 7;
+const uint8_t kNalPps = 8;
+
+// Q 0..100 to a quantiser 51..0; 26 at the default gives some 32 dB on the
+// embedded picture's rain.
+int QuantiserOf(int nQuality) { return VideoQuantiser(nQuality, 51, 26, 0); }
+
+// Slices, which the threads code at once, each at least this many
+// macroblock rows: a slice costs some compression at its edges.
+const int kMinSliceRows = 8;
+
+void SetColour(SSpatialLayerConfig *pLayer) {
+    pLayer->bVideoSignalTypePresent = true;
+    pLayer->uiVideoFormat = VF_UNDEF;
+    pLayer->bFullRange = false;
+    pLayer->bColorDescriptionPresent = true;
+    pLayer->uiColorPrimaries = CP_BT709;
+    pLayer->uiTransferCharacteristics = TRC_BT709;
+    pLayer->uiColorMatrix = CM_BT709;
+}
+
+void SetParams(const VideoSetup &setup, int w, int h, SEncParamExt *p) {
+    p->iUsageType = CAMERA_VIDEO_REAL_TIME;  // the only camera use this build accepts
+    p->iPicWidth = w;
+    p->iPicHeight = h;
+    p->fMaxFrameRate = 1000.0f / (float)setup.nFrameMs;
+    p->iRCMode = setup.nBitrateKbps ? RC_BITRATE_MODE : RC_OFF_MODE;
+    p->iTargetBitrate = (int)std::min(setup.nBitrateKbps, 2000000u) * 1000;
+    p->iMaxBitrate = UNSPECIFIED_BIT_RATE;
+    p->bEnableFrameSkip = false;
+    p->iComplexityMode = HIGH_COMPLEXITY;
+    p->uiIntraPeriod = kIntraPeriod;
+    p->eSpsPpsIdStrategy = CONSTANT_ID;
+    p->iEntropyCodingModeFlag = 1;
+    p->iTemporalLayerNum = 1;
+    p->iSpatialLayerNum = 1;
+    p->bEnableDenoise = false;
+    p->bEnableSceneChangeDetect = false;
+    p->bEnableFrameCroppingFlag = true;
+    p->bUseLoadBalancing = false;
+    SSpatialLayerConfig *pLayer = &p->sSpatialLayers[0];
+    pLayer->iVideoWidth = w;
+    pLayer->iVideoHeight = h;
+    pLayer->fFrameRate = p->fMaxFrameRate;
+    pLayer->iSpatialBitrate = p->iTargetBitrate;
+    pLayer->iMaxSpatialBitrate = UNSPECIFIED_BIT_RATE;
+    pLayer->uiProfileIdc = PRO_MAIN;
+    pLayer->iDLayerQp = QuantiserOf(setup.nQuality);
+    unsigned nRows = (unsigned)std::max(1, (h / 16) / kMinSliceRows);
+    unsigned nSlices = std::min(std::min(std::max(setup.nThreads, 1u), kMaxSlices), nRows);
+    pLayer->sSliceArgument.uiSliceMode = nSlices > 1 ? SM_FIXEDSLCNUM_SLICE : SM_SINGLE_SLICE;
+    pLayer->sSliceArgument.uiSliceNum = nSlices;
+    p->iMultipleThreadIdc = (unsigned short)nSlices;
+    SetColour(pLayer);
+    if (setup.nBitrateKbps == 0) {
+        p->iMinQp = p->iMaxQp = pLayer->iDLayerQp;
+    }
+}
+
+void PutBe(std::vector<uint8_t> *p, uint32_t n, int nBytes) {
+    for (int i = nBytes - 1; i >= 0; --i) p->push_back((uint8_t)(n >> (8 * i)));
+}
+
+// AVCDecoderConfigurationRecord, with the fields Main profile needs.
+void BuildConfig(VideoEncoder *p) {
+    std::vector<uint8_t> &c = p->config;
+    c = {1, p->sps[1], p->sps[2], p->sps[3], 0xFC | 3, 0xE0 | 1};
+    PutBe(&c, (uint32_t)p->sps.size(), 2);
+    c.insert(c.end(), p->sps.begin(), p->sps.end());
+    c.push_back(1);
+    PutBe(&c, (uint32_t)p->pps.size(), 2);
+    c.insert(c.end(), p->pps.begin(), p->pps.end());
+}
+
+// Walks the NAL units of an encoder answer: parameter sets are kept aside
+// (the first of each), every other unit joins the packet.
+void TakeNals(VideoEncoder *p, const SFrameBSInfo &info) {
+    p->packet.clear();
+    for (int nLayer = 0; nLayer < info.iLayerNum; ++nLayer) {
+        const SLayerBSInfo &layer = info.sLayerInfo[nLayer];
+        const uint8_t *pNal = layer.pBsBuf;
+        for (int i = 0; i < layer.iNalCount; pNal += layer.pNalLengthInByte[i++]) {
+            int cb = layer.pNalLengthInByte[i];
+            int nStart = pNal[2] == 1 ? 3 : 4;  // the start code
+            if (cb <= nStart) continue;
+            const uint8_t *pBody = pNal + nStart;
+            size_t cbBody = (size_t)(cb - nStart);
+            uint8_t nType = pBody[0] & 0x1F;
+            std::vector<uint8_t> *pSet = nType == kNalSps   ? &p->sps
+                                         : nType == kNalPps ? &p->pps
+                                                            : nullptr;
+            if (pSet) {
+                if (pSet->empty()) pSet->assign(pBody, pBody + cbBody);
+                continue;
+            }
+            PutBe(&p->packet, (uint32_t)cbBody, 4);
+            p->packet.insert(p->packet.end(), pBody, pBody + cbBody);
+        }
+    }
+}
+
+// The side openh264 codes and shows for a picture side.
+int CodedSide(int n) { return std::max((n + 1) & ~1, kMinSide); }
+
+void Close(VideoEncoder *p) {
+    if (!p) return;
+    if (p->pEncoder) {
+        p->pEncoder->Uninitialize();
+        WelsDestroySVCEncoder(p->pEncoder);
+    }
+    delete p;
+}
+
+VideoEncoder *Fail(VideoEncoder *p, const std::string &sWhy, std::string *pError) {
+    *pError = "the H.264 encoder " + sWhy;
+    Close(p);
+    return nullptr;
+}
+
+VideoEncoder *Open(const VideoSetup &setup, std::string *pError) {
+    VideoEncoder *p = new VideoEncoder;
+    if (WelsCreateSVCEncoder(&p->pEncoder) != 0 || !p->pEncoder) {
+        return Fail(p, "could not be created", pError);
+    }
+    int nTrace = WELS_LOG_QUIET;  // failures are reported here, once
+    p->pEncoder->SetOption(ENCODER_OPTION_TRACE_LEVEL, &nTrace);
+    SEncParamExt params;
+    p->pEncoder->GetDefaultParams(&params);
+    // The planes are even: openh264 crops to them, so an odd side shows
+    // one repeated row or column (4:2:0 H.264 crops in steps of two).
+    SetParams(setup, CodedSide(setup.nWidth), CodedSide(setup.nHeight), &params);
+    if (p->pEncoder->InitializeExt(&params) != cmResultSuccess) {
+        return Fail(p, "refused the set-up", pError);
+    }
+    int nFormat = videoFormatI420;
+    p->pEncoder->SetOption(ENCODER_OPTION_DATAFORMAT, &nFormat);
+    SFrameBSInfo info;
+    std::memset(&info, 0, sizeof info);
+    if (p->pEncoder->EncodeParameterSets(&info) != cmResultSuccess) {
+        return Fail(p, "gave no parameter sets", pError);
+    }
+    TakeNals(p, info);
+    if (p->sps.size() < 4 || p->pps.empty()) return Fail(p, "gave no parameter sets", pError);
+    BuildConfig(p);
+    return p;
+}
+
+// One plane of w x h grown to nw x nh, its last column and row repeated.
+void GrowPlane(const std::vector<uint8_t> &from, int w, int h, int nw, int nh,
+               std::vector<uint8_t> *pTo) {
+    pTo->resize((size_t)nw * (size_t)nh);
+    for (int y = 0; y < nh; ++y) {
+        const uint8_t *pRow = &from[(size_t)std::min(y, h - 1) * (size_t)w];
+        uint8_t *pOut = &(*pTo)[(size_t)y * (size_t)nw];
+        std::copy(pRow, pRow + w, pOut);
+        std::fill(pOut + w, pOut + nw, pRow[w - 1]);
+    }
+}
+
+// The frame as openh264 takes it: at least kMinSide a side.
+const YuvFrame &AtLeastMinSide(VideoEncoder *p, const YuvFrame &frame) {
+    int w = frame.nCodedWidth, h = frame.nCodedHeight;
+    if (w >= kMinSide && h >= kMinSide) return frame;
+    YuvFrame &to = p->padded;
+    to.nWidth = frame.nWidth;
+    to.nHeight = frame.nHeight;
+    to.nCodedWidth = std::max(w, kMinSide);
+    to.nCodedHeight = std::max(h, kMinSide);
+    GrowPlane(frame.y, w, h, to.nCodedWidth, to.nCodedHeight, &to.y);
+    GrowPlane(frame.cb, w / 2, h / 2, to.nCodedWidth / 2, to.nCodedHeight / 2, &to.cb);
+    GrowPlane(frame.cr, w / 2, h / 2, to.nCodedWidth / 2, to.nCodedHeight / 2, &to.cr);
+    return to;
+}
+
+bool Encode(VideoEncoder *p, const YuvFrame &given, int64_t nTimeMs, VIDEO_PACKET_FN pfnPacket,
+            void *pUser, std::string *pError) {
+    const YuvFrame &frame = AtLeastMinSide(p, given);
+    SSourcePicture picture;
+    std::memset(&picture, 0, sizeof picture);
+    picture.iColorFormat = videoFormatI420;
+    picture.iPicWidth = frame.nCodedWidth;
+    picture.iPicHeight = frame.nCodedHeight;
+    picture.iStride[0] = frame.nCodedWidth;
+    picture.iStride[1] = picture.iStride[2] = frame.nCodedWidth / 2;
+    picture.pData[0] = const_cast<uint8_t *>(frame.y.data());
+    picture.pData[1] = const_cast<uint8_t *>(frame.cb.data());
+    picture.pData[2] = const_cast<uint8_t *>(frame.cr.data());
+    picture.uiTimeStamp = nTimeMs;
+    SFrameBSInfo info;
+    std::memset(&info, 0, sizeof info);
+    if (p->pEncoder->EncodeFrame(&picture, &info) != cmResultSuccess) {
+        *pError = "the H.264 encoder failed on the frame at " + std::to_string(nTimeMs) + " ms";
+        return false;
+    }
+    if (info.eFrameType == videoFrameTypeSkip || info.eFrameType == videoFrameTypeInvalid) {
+        return true;  // the container lets the frame before last longer
+    }
+    TakeNals(p, info);
+    if (p->packet.empty()) return true;
+    VideoPacket packet = {p->packet.data(), p->packet.size(), info.eFrameType == videoFrameTypeIDR,
+                          nTimeMs};
+    return pfnPacket(pUser, packet, pError);
+}
+
+// Nothing is held back: every frame comes out of its own call.
+bool Flush(VideoEncoder *, VIDEO_PACKET_FN, void *, std::string *) { return true; }
+
+const std::vector<uint8_t> &Config(const VideoEncoder *p) { return p->config; }
+
+}  // namespace
+
+// Level 5.2: at most 36864 macroblocks a frame, no side over sqrt(8 x 36864).
+extern const VideoCodec kVideoH264 = {"h264", "avc1", "avcC",        2,    2,      kMinSide,
+                                      8688,   8688,   36864LL * 256, Open, Encode, Flush,
+                                      Config, Close};
