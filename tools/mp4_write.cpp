@@ -15,7 +15,9 @@
 #include "mp4_box.h"
 #include "video_container.h"
 
-struct VideoMuxer {
+namespace {
+
+struct Mp4Muxer {
     VideoStream stream;
     FILE *pData = nullptr;  // the frames, unnamed
     uint64_t cbData = 0;
@@ -23,8 +25,6 @@ struct VideoMuxer {
     std::vector<uint32_t> keys;    // sample numbers (from 1) a decoder may start at
     std::vector<int64_t> timesMs;  // per sample
 };
-
-namespace {
 
 // Milliseconds: the frames are 30 ms apart, exactly.
 const uint32_t kTimescale = 1000;
@@ -54,7 +54,7 @@ bool WriteError(const char *pszWhat, std::string *pError) {
     return false;
 }
 
-void AddSampleEntry(const VideoMuxer *p, Mp4Box *pBox) {
+void AddSampleEntry(const Mp4Muxer *p, Mp4Box *pBox) {
     size_t nEntry = BoxBegin(pBox, p->stream.pCodec->pszFourcc);
     BoxZeros(pBox, 6);
     BoxPut(pBox, 1, 2);  // data_reference_index
@@ -88,7 +88,7 @@ void AddSampleEntry(const VideoMuxer *p, Mp4Box *pBox) {
 }
 
 // Sample durations, run-length coded; the last lasts until nEndMs.
-void AddTimes(const VideoMuxer *p, int64_t nEndMs, Mp4Box *pBox) {
+void AddTimes(const Mp4Muxer *p, int64_t nEndMs, Mp4Box *pBox) {
     std::vector<std::pair<uint32_t, uint32_t>> runs;  // count, delta
     for (size_t i = 0; i < p->timesMs.size(); ++i) {
         int64_t nNext = i + 1 < p->timesMs.size() ? p->timesMs[i + 1] : nEndMs;
@@ -108,7 +108,7 @@ void AddTimes(const VideoMuxer *p, int64_t nEndMs, Mp4Box *pBox) {
     BoxEnd(pBox, n);
 }
 
-void AddSampleTable(const VideoMuxer *p, int64_t nEndMs, uint32_t nChunkOffset, Mp4Box *pBox) {
+void AddSampleTable(const Mp4Muxer *p, int64_t nEndMs, uint32_t nChunkOffset, Mp4Box *pBox) {
     size_t nStbl = BoxBegin(pBox, "stbl");
     size_t n = BoxFullBegin(pBox, "stsd", 0, 0);
     BoxPut(pBox, 1, 4);
@@ -139,7 +139,7 @@ void AddSampleTable(const VideoMuxer *p, int64_t nEndMs, uint32_t nChunkOffset, 
     BoxEnd(pBox, nStbl);
 }
 
-void AddMedia(const VideoMuxer *p, int64_t nEndMs, uint32_t nChunkOffset, Mp4Box *pBox) {
+void AddMedia(const Mp4Muxer *p, int64_t nEndMs, uint32_t nChunkOffset, Mp4Box *pBox) {
     size_t nMdia = BoxBegin(pBox, "mdia");
     size_t n = BoxFullBegin(pBox, "mdhd", 0, 0);
     BoxZeros(pBox, 8);  // creation and modification times: none, for the same bytes every run
@@ -175,7 +175,7 @@ void AddMatrix(Mp4Box *pBox) {
     for (uint32_t n : kMatrix) BoxPut(pBox, n, 4);
 }
 
-void AddMovie(const VideoMuxer *p, int64_t nEndMs, uint32_t nChunkOffset, Mp4Box *pBox) {
+void AddMovie(const Mp4Muxer *p, int64_t nEndMs, uint32_t nChunkOffset, Mp4Box *pBox) {
     size_t nMoov = BoxBegin(pBox, "moov");
     size_t n = BoxFullBegin(pBox, "mvhd", 0, 0);
     BoxZeros(pBox, 8);
@@ -204,7 +204,7 @@ void AddMovie(const VideoMuxer *p, int64_t nEndMs, uint32_t nChunkOffset, Mp4Box
     BoxEnd(pBox, nMoov);
 }
 
-void AddFileType(const VideoMuxer *p, Mp4Box *pBox) {
+void AddFileType(const Mp4Muxer *p, Mp4Box *pBox) {
     size_t n = BoxBegin(pBox, "ftyp");
     BoxBytes(pBox, (const uint8_t *)"isom", 4);
     BoxPut(pBox, 0x200, 4);
@@ -214,8 +214,8 @@ void AddFileType(const VideoMuxer *p, Mp4Box *pBox) {
     BoxEnd(pBox, n);
 }
 
-VideoMuxer *Begin(const VideoStream &stream, std::string *pError) {
-    VideoMuxer *p = new VideoMuxer;
+Mp4Muxer *Begin(const VideoStream &stream, std::string *pError) {
+    Mp4Muxer *p = new Mp4Muxer;
     p->stream = stream;
     p->pData = OpenUnnamed(stream.sPath, pError);
     if (!p->pData) {
@@ -226,7 +226,7 @@ VideoMuxer *Begin(const VideoStream &stream, std::string *pError) {
 }
 
 bool Packet(void *pUser, const VideoPacket &packet, std::string *pError) {
-    VideoMuxer *p = static_cast<VideoMuxer *>(pUser);
+    Mp4Muxer *p = static_cast<Mp4Muxer *>(pUser);
     if (packet.cb > UINT32_MAX || p->sizes.size() >= UINT32_MAX) {
         *pError = "a coded frame is too large for MP4";
         return false;
@@ -241,14 +241,14 @@ bool Packet(void *pUser, const VideoPacket &packet, std::string *pError) {
     return true;
 }
 
-void Abandon(VideoMuxer *p) {
+void Abandon(Mp4Muxer *p) {
     if (!p) return;
     if (p->pData) std::fclose(p->pData);
     delete p;
 }
 
 // Copies the frames after the index.
-bool CopyData(VideoMuxer *p, std::string *pError) {
+bool CopyData(Mp4Muxer *p, std::string *pError) {
     if (std::fflush(p->pData) != 0) return WriteError("coded frames", pError);
     std::rewind(p->pData);
     std::vector<uint8_t> buffer(1 << 20);
@@ -264,7 +264,7 @@ bool CopyData(VideoMuxer *p, std::string *pError) {
     return true;
 }
 
-bool End(VideoMuxer *p, int64_t nEndMs, std::string *pError) {
+bool End(Mp4Muxer *p, int64_t nEndMs, std::string *pError) {
     Mp4Box head;
     AddFileType(p, &head);
     // The index's size does not depend on the chunk offset it holds.
@@ -291,6 +291,16 @@ bool End(VideoMuxer *p, int64_t nEndMs, std::string *pError) {
     return bOk;
 }
 
+// The record's side: a VideoMuxer is only ever an Mp4Muxer.
+VideoMuxer *BeginRecord(const VideoStream &stream, std::string *pError) {
+    return reinterpret_cast<VideoMuxer *>(Begin(stream, pError));
+}
+bool EndRecord(VideoMuxer *p, int64_t nEndMs, std::string *pError) {
+    return End(reinterpret_cast<Mp4Muxer *>(p), nEndMs, pError);
+}
+void AbandonRecord(VideoMuxer *p) { Abandon(reinterpret_cast<Mp4Muxer *>(p)); }
+
 }  // namespace
 
-extern const VideoContainer kMp4Container = {OUT_MP4, Begin, Packet, End, Abandon};
+extern const VideoContainer kMp4Container = {OUT_MP4, BeginRecord, Packet, EndRecord,
+                                             AbandonRecord};

@@ -11,15 +11,15 @@
 #include "av1_config.h"
 #include "video_encode.h"
 
-struct VideoEncoder {
+namespace {
+
+struct Av1Encoder {
     aom_codec_ctx_t codec;
     bool bOpen = false;
     int nFrameMs = 30;
     std::vector<uint8_t> config;  // av1C
     std::vector<uint8_t> packet;  // the temporal unit being handed over
 };
-
-namespace {
 
 // Speed 6 of 0..6: the fastest libaom offers for offline coding; below it
 // each step costs about half again the time for a few per cent of size.
@@ -41,13 +41,13 @@ int TileColumnsLog2(int w, unsigned nThreads) {
     return n;
 }
 
-void Close(VideoEncoder *p) {
+void Close(Av1Encoder *p) {
     if (!p) return;
     if (p->bOpen) aom_codec_destroy(&p->codec);
     delete p;
 }
 
-VideoEncoder *Fail(VideoEncoder *p, const std::string &sWhy, std::string *pError) {
+Av1Encoder *Fail(Av1Encoder *p, const std::string &sWhy, std::string *pError) {
     *pError = "the AV1 encoder " + sWhy;
     if (p->bOpen && aom_codec_error_detail(&p->codec)) {
         *pError += std::string(": ") + aom_codec_error_detail(&p->codec);
@@ -56,11 +56,11 @@ VideoEncoder *Fail(VideoEncoder *p, const std::string &sWhy, std::string *pError
     return nullptr;
 }
 
-bool Control(VideoEncoder *p, int nId, int nValue) {
+bool Control(Av1Encoder *p, int nId, int nValue) {
     return aom_codec_control(&p->codec, nId, nValue) == AOM_CODEC_OK;
 }
 
-bool SetControls(VideoEncoder *p, const VideoSetup &setup) {
+bool SetControls(Av1Encoder *p, const VideoSetup &setup) {
     return Control(p, AOME_SET_CPUUSED, kCpuUsed) &&
            (setup.nBitrateKbps || Control(p, AOME_SET_CQ_LEVEL, LevelOf(setup.nQuality))) &&
            Control(p, AV1E_SET_ROW_MT, 1) &&
@@ -71,8 +71,8 @@ bool SetControls(VideoEncoder *p, const VideoSetup &setup) {
            Control(p, AV1E_SET_COLOR_RANGE, AOM_CR_STUDIO_RANGE);
 }
 
-VideoEncoder *Open(const VideoSetup &setup, std::string *pError) {
-    VideoEncoder *p = new VideoEncoder;
+Av1Encoder *Open(const VideoSetup &setup, std::string *pError) {
+    Av1Encoder *p = new Av1Encoder;
     p->nFrameMs = setup.nFrameMs;
     aom_codec_iface_t *pIface = aom_codec_av1_cx();
     aom_codec_enc_cfg_t cfg;
@@ -105,7 +105,7 @@ VideoEncoder *Open(const VideoSetup &setup, std::string *pError) {
 }
 
 // Hands over every packet the encoder has ready; *pbAny tells whether there was one.
-bool Drain(VideoEncoder *p, VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError,
+bool Drain(Av1Encoder *p, VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError,
            bool *pbAny = nullptr) {
     aom_codec_iter_t iter = nullptr;
     while (const aom_codec_cx_pkt_t *pPkt = aom_codec_get_cx_data(&p->codec, &iter)) {
@@ -121,7 +121,7 @@ bool Drain(VideoEncoder *p, VIDEO_PACKET_FN pfnPacket, void *pUser, std::string 
     return true;
 }
 
-bool Encode(VideoEncoder *p, const YuvFrame &frame, int64_t nTimeMs, VIDEO_PACKET_FN pfnPacket,
+bool Encode(Av1Encoder *p, const YuvFrame &frame, int64_t nTimeMs, VIDEO_PACKET_FN pfnPacket,
             void *pUser, std::string *pError) {
     aom_image_t image;
     // Wrapped over the luma plane, then pointed at the three planes.
@@ -145,7 +145,7 @@ bool Encode(VideoEncoder *p, const YuvFrame &frame, int64_t nTimeMs, VIDEO_PACKE
 }
 
 // Asks for the frames held back until an answer has none.
-bool Flush(VideoEncoder *p, VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError) {
+bool Flush(Av1Encoder *p, VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError) {
     for (bool bAny = true; bAny;) {
         if (aom_codec_encode(&p->codec, nullptr, 0, 0, 0) != AOM_CODEC_OK) {
             *pError = "the AV1 encoder failed on its last frames";
@@ -157,10 +157,28 @@ bool Flush(VideoEncoder *p, VIDEO_PACKET_FN pfnPacket, void *pUser, std::string 
     return true;
 }
 
-const std::vector<uint8_t> &Config(const VideoEncoder *p) { return p->config; }
+const std::vector<uint8_t> &Config(const Av1Encoder *p) { return p->config; }
+
+// The record's side: a VideoEncoder is only ever an Av1Encoder.
+Av1Encoder *Of(VideoEncoder *p) { return reinterpret_cast<Av1Encoder *>(p); }
+VideoEncoder *OpenRecord(const VideoSetup &setup, std::string *pError) {
+    return reinterpret_cast<VideoEncoder *>(Open(setup, pError));
+}
+bool EncodeRecord(VideoEncoder *p, const YuvFrame &frame, int64_t nTimeMs,
+                  VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError) {
+    return Encode(Of(p), frame, nTimeMs, pfnPacket, pUser, pError);
+}
+bool FlushRecord(VideoEncoder *p, VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError) {
+    return Flush(Of(p), pfnPacket, pUser, pError);
+}
+const std::vector<uint8_t> &ConfigRecord(const VideoEncoder *p) {
+    return Config(reinterpret_cast<const Av1Encoder *>(p));
+}
+void CloseRecord(VideoEncoder *p) { Close(Of(p)); }
 
 }  // namespace
 
 // Level 6.3's largest picture: 16384 x 8704 and 35651584 samples.
-extern const VideoCodec kVideoAv1 = {"av1", "av01",     "av1C", 2,      1,     1,      16384,
-                                     8704,  35651584LL, Open,   Encode, Flush, Config, Close};
+extern const VideoCodec kVideoAv1 = {
+    "av1",        "av01",      "av1C",       2,          1, 1, 16384, 8704, 35651584LL, OpenRecord,
+    EncodeRecord, FlushRecord, ConfigRecord, CloseRecord};

@@ -3,10 +3,11 @@
 
 // Each container's record lives in its own file.
 extern const VideoContainer kMp4Container;
+extern const VideoContainer kWebmContainer;
 
 namespace {
 
-const VideoContainer *const kContainers[] = {&kMp4Container};
+const VideoContainer *const kContainers[] = {&kMp4Container, &kWebmContainer};
 
 }  // namespace
 

@@ -3,11 +3,12 @@
 
 // Each codec's record lives in its own file.
 extern const VideoCodec kVideoH264;
+extern const VideoCodec kVideoVp9;
 extern const VideoCodec kVideoAv1;
 
 namespace {
 
-const VideoCodec *const kCodecs[] = {&kVideoH264, &kVideoAv1};
+const VideoCodec *const kCodecs[] = {&kVideoH264, &kVideoVp9, &kVideoAv1};
 
 }  // namespace
 

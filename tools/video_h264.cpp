@@ -9,15 +9,15 @@
 
 #include "video_encode.h"
 
-struct VideoEncoder {
+namespace {
+
+struct H264Encoder {
     ISVCEncoder *pEncoder = nullptr;
     std::vector<uint8_t> config;  // avcC
     std::vector<uint8_t> sps, pps;
     std::vector<uint8_t> packet;  // the frame being handed over
     YuvFrame padded;              // a frame under kMinSide, grown to it
 };
-
-namespace {
 
 // One intra frame at least every this many: a seek never decodes more.
 const unsigned kIntraPeriod = 256;
@@ -92,7 +92,7 @@ void PutBe(std::vector<uint8_t> *p, uint32_t n, int nBytes) {
 }
 
 // AVCDecoderConfigurationRecord, with the fields Main profile needs.
-void BuildConfig(VideoEncoder *p) {
+void BuildConfig(H264Encoder *p) {
     std::vector<uint8_t> &c = p->config;
     c = {1, p->sps[1], p->sps[2], p->sps[3], 0xFC | 3, 0xE0 | 1};
     PutBe(&c, (uint32_t)p->sps.size(), 2);
@@ -104,7 +104,7 @@ void BuildConfig(VideoEncoder *p) {
 
 // Walks the NAL units of an encoder answer: parameter sets are kept aside
 // (the first of each), every other unit joins the packet.
-void TakeNals(VideoEncoder *p, const SFrameBSInfo &info) {
+void TakeNals(H264Encoder *p, const SFrameBSInfo &info) {
     p->packet.clear();
     for (int nLayer = 0; nLayer < info.iLayerNum; ++nLayer) {
         const SLayerBSInfo &layer = info.sLayerInfo[nLayer];
@@ -132,7 +132,7 @@ void TakeNals(VideoEncoder *p, const SFrameBSInfo &info) {
 // The side openh264 codes and shows for a picture side.
 int CodedSide(int n) { return std::max((n + 1) & ~1, kMinSide); }
 
-void Close(VideoEncoder *p) {
+void Close(H264Encoder *p) {
     if (!p) return;
     if (p->pEncoder) {
         p->pEncoder->Uninitialize();
@@ -141,14 +141,14 @@ void Close(VideoEncoder *p) {
     delete p;
 }
 
-VideoEncoder *Fail(VideoEncoder *p, const std::string &sWhy, std::string *pError) {
+H264Encoder *Fail(H264Encoder *p, const std::string &sWhy, std::string *pError) {
     *pError = "the H.264 encoder " + sWhy;
     Close(p);
     return nullptr;
 }
 
-VideoEncoder *Open(const VideoSetup &setup, std::string *pError) {
-    VideoEncoder *p = new VideoEncoder;
+H264Encoder *Open(const VideoSetup &setup, std::string *pError) {
+    H264Encoder *p = new H264Encoder;
     if (WelsCreateSVCEncoder(&p->pEncoder) != 0 || !p->pEncoder) {
         return Fail(p, "could not be created", pError);
     }
@@ -188,7 +188,7 @@ void GrowPlane(const std::vector<uint8_t> &from, int w, int h, int nw, int nh,
 }
 
 // The frame as openh264 takes it: at least kMinSide a side.
-const YuvFrame &AtLeastMinSide(VideoEncoder *p, const YuvFrame &frame) {
+const YuvFrame &AtLeastMinSide(H264Encoder *p, const YuvFrame &frame) {
     int w = frame.nCodedWidth, h = frame.nCodedHeight;
     if (w >= kMinSide && h >= kMinSide) return frame;
     YuvFrame &to = p->padded;
@@ -202,7 +202,7 @@ const YuvFrame &AtLeastMinSide(VideoEncoder *p, const YuvFrame &frame) {
     return to;
 }
 
-bool Encode(VideoEncoder *p, const YuvFrame &given, int64_t nTimeMs, VIDEO_PACKET_FN pfnPacket,
+bool Encode(H264Encoder *p, const YuvFrame &given, int64_t nTimeMs, VIDEO_PACKET_FN pfnPacket,
             void *pUser, std::string *pError) {
     const YuvFrame &frame = AtLeastMinSide(p, given);
     SSourcePicture picture;
@@ -233,13 +233,41 @@ bool Encode(VideoEncoder *p, const YuvFrame &given, int64_t nTimeMs, VIDEO_PACKE
 }
 
 // Nothing is held back: every frame comes out of its own call.
-bool Flush(VideoEncoder *, VIDEO_PACKET_FN, void *, std::string *) { return true; }
+bool Flush(H264Encoder *, VIDEO_PACKET_FN, void *, std::string *) { return true; }
 
-const std::vector<uint8_t> &Config(const VideoEncoder *p) { return p->config; }
+const std::vector<uint8_t> &Config(const H264Encoder *p) { return p->config; }
+
+// The record's side: a VideoEncoder is only ever an H264Encoder.
+H264Encoder *Of(VideoEncoder *p) { return reinterpret_cast<H264Encoder *>(p); }
+VideoEncoder *OpenRecord(const VideoSetup &setup, std::string *pError) {
+    return reinterpret_cast<VideoEncoder *>(Open(setup, pError));
+}
+bool EncodeRecord(VideoEncoder *p, const YuvFrame &frame, int64_t nTimeMs,
+                  VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError) {
+    return Encode(Of(p), frame, nTimeMs, pfnPacket, pUser, pError);
+}
+bool FlushRecord(VideoEncoder *p, VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError) {
+    return Flush(Of(p), pfnPacket, pUser, pError);
+}
+const std::vector<uint8_t> &ConfigRecord(const VideoEncoder *p) {
+    return Config(reinterpret_cast<const H264Encoder *>(p));
+}
+void CloseRecord(VideoEncoder *p) { Close(Of(p)); }
 
 }  // namespace
 
 // Level 5.2: at most 36864 macroblocks a frame, no side over sqrt(8 x 36864).
-extern const VideoCodec kVideoH264 = {"h264", "avc1", "avcC",        2,    2,      kMinSide,
-                                      8688,   8688,   36864LL * 256, Open, Encode, Flush,
-                                      Config, Close};
+extern const VideoCodec kVideoH264 = {"h264",
+                                      "avc1",
+                                      "avcC",
+                                      2,
+                                      2,
+                                      kMinSide,
+                                      8688,
+                                      8688,
+                                      36864LL * 256,
+                                      OpenRecord,
+                                      EncodeRecord,
+                                      FlushRecord,
+                                      ConfigRecord,
+                                      CloseRecord};

@@ -198,7 +198,10 @@ VideoCodec Vp9Codec(void) {
     VideoCodec codec = {};
     codec.pszName = "vp9";
     codec.pszFourcc = "vp09";
+    codec.pszConfigBox = "vpcC";
     codec.nAlign = 2;
+    codec.nShowStep = 1;  // odd sizes are coded and shown exactly
+    codec.nMinShown = 1;
     // Level 6.2, the highest: 16384 a side and 35,651,584 pixels.
     codec.nMaxWidth = 16384;
     codec.nMaxHeight = 16384;
