@@ -320,6 +320,15 @@ if (typeof document !== 'undefined') {
   });
 }
 
+// Links, buttons and fields in a rippling background keep their own
+// clicks, taps and focus: a press on them is no drop.
+const CONTROLS = 'a[href], button, input, select, textarea, label, summary, [contenteditable], [tabindex]';
+
+function onControl(ev) {
+  const control = ev.target instanceof Element ? ev.target.closest(CONTROLS) : null;
+  return control !== null && control !== ev.currentTarget && ev.currentTarget.contains(control);
+}
+
 function reducedMotion() {
   return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 }
@@ -644,7 +653,9 @@ export class Ripple extends EventTarget {
     this._on(el, 'pointerup', (ev) => this._pointerUp(ev));
     this._on(el, 'pointercancel', () => { this._gesture = null; });
     this._on(el, 'contextmenu', (ev) => { if (this._interactive) ev.preventDefault(); });
-    const stop = (ev) => { if (this._interactive && ev.cancelable) ev.preventDefault(); };
+    const stop = (ev) => {
+      if (this._interactive && ev.cancelable && !onControl(ev)) ev.preventDefault();
+    };
     this._on(el, 'touchstart', stop, {passive: false});
     this._on(el, 'touchmove', stop, {passive: false});
     if (typeof ResizeObserver !== 'undefined') {
@@ -698,7 +709,7 @@ export class Ripple extends EventTarget {
   // Touch: a one-finger tap drops where it lifts, a two-finger tap moves to
   // the next mode.
   _pointerDown(ev) {
-    if (!this._interactive || this._destroyed) return;
+    if (!this._interactive || this._destroyed || onControl(ev)) return;
     if (ev.pointerType !== 'touch') {
       if (ev.button === 2) {
         ev.preventDefault();

@@ -91,6 +91,29 @@ async function phone(c, page) {
   const zoom = (await page.evaluate(VIEW))[1];
   c.check(zoom > 1.2, `phone: a pinch over the non-interactive ripple zooms the page (${zoom})`);
   await page.evaluate('phone.a.destroy(); phone.b.destroy(); document.body.innerHTML = ""; scrollTo(0, 0)');
+
+  // A button in a rippling background keeps its taps; the rest of it drops.
+  const hero = await page.evaluate(`(async () => {
+    document.body.innerHTML = '<section id="hero" style="background: url(/picture.png); height: 300px">' +
+      '<button id="go" style="margin: 40px">Go</button></section>';
+    window.clicks = 0;
+    document.getElementById('go').onclick = () => clicks++;
+    const r = await Ripple.attach(document.getElementById('hero'), {mode: 'off'});
+    window.heroDrops = 0;
+    r.addEventListener('drop', () => heroDrops++);
+    window.heroRipple = r;
+    const b = document.getElementById('go').getBoundingClientRect();
+    return [b.left + b.width / 2, b.top + b.height / 2];
+  })()`);
+  await touch(page, 'touchStart', [hero]);
+  await touch(page, 'touchEnd', []);
+  await sleep(100);
+  await touch(page, 'touchStart', [[300, 250]]);
+  await touch(page, 'touchEnd', []);
+  await sleep(100);
+  const heroTaps = await page.evaluate('[clicks, heroDrops]');
+  c.check(heroTaps.join() === '1,1', `phone: a tap on a button in the hero clicks it, one beside it drops (${heroTaps})`);
+  await page.evaluate('heroRipple.destroy(); document.body.innerHTML = ""');
   await page.send('Emulation.clearDeviceMetricsOverride');
   await page.send('Emulation.setTouchEmulationEnabled', {enabled: false});
 }
