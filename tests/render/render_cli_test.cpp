@@ -584,7 +584,9 @@ TEST_F(RenderCli, SignalDuringFrameFilesLeavesNoTemporary) {
         pid_t pid =
             StartTool({"--picture", Path("picture.ppm"), "--ticks", "100000", "--out", sFrames});
         ASSERT_GT(pid, 0);
-        for (int n = 0; n < 1000 && ListDir(sFrames).size() < 2; ++n) {
+        // A sanitizer build on a busy machine can take seconds to start.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (ListDir(sFrames).size() < 2 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
