@@ -1,9 +1,10 @@
 // The embeddable module on a page, measured in headless chromium: node
-// module_bench.js --package DIR [--rounds N] [--seconds S]. Per round, in
+// module_bench.js --package DIR [--rounds N] [--seconds S] [--size WxH]. Per round, in
 // one browser: the main thread's busy share (DevTools Performance metrics:
-// all tasks, and the script part of them) over S seconds with one 640 x 400
-// instance in rain, beside the same page with the instance paused; and the
-// hand-over of one 640 x 400 frame, the ImageData over wasm memory put as it
+// all tasks, and the script part of them) over S seconds with one instance
+// of WxH (default 640 x 400)
+// in rain, beside the same page with the instance paused; and the
+// hand-over of one such frame, the ImageData over wasm memory put as it
 // is against a copy into a JavaScript ImageData first, interleaved. Prints
 // the medians and the ratios taken within each round.
 'use strict';
@@ -11,7 +12,7 @@ const {launch, openPage} = require('../../tests/web/devtools');
 const {openModulePage} = require('../../tests/web/module_harness');
 
 function options(argv) {
-  const o = {rounds: '3', seconds: '5'};
+  const o = {rounds: '3', seconds: '5', size: '640x400'};
   for (let i = 0; i + 1 < argv.length; i += 2) o[argv[i].replace(/^--/, '')] = argv[i + 1];
   if (!o.package) throw new Error('usage: module_bench.js --package DIR [--rounds N] [--seconds S]');
   return o;
@@ -20,13 +21,13 @@ function options(argv) {
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-const ATTACH = (paused) => `(async () => {
+const ATTACH = (paused, w, h) => `(async () => {
   document.body.innerHTML = '';
   if (window.bench) window.bench.destroy();
   const c = document.createElement('canvas');
-  c.style.cssText = 'width: 640px; height: 400px';
+  c.style.cssText = 'width: ${w}px; height: ${h}px';
   document.body.append(c);
-  const d = new ImageData(640, 400);
+  const d = new ImageData(${w}, ${h});
   for (let i = 0; i < d.data.length; ++i) d.data[i] = (i * 2654435761) >>> 24;
   window.bench = await Ripple.attach(c, {picture: d, resolution: 1, mode: 'rain', paused: ${paused}});
   return bench.ticks;
@@ -65,16 +66,17 @@ async function busy(page, seconds) {
 
 async function main() {
   const opts = options(process.argv.slice(2));
+  const [w, h] = opts.size.split('x').map(Number);
   const page = await openModulePage({package: opts.package});
   const rows = {running: [], paused: [], direct: [], copied: [], ratio: [], ticksPerSecond: []};
   try {
     await page.waitFor('window.moduleReady', 15000);
     await page.send('Performance.enable', {timeDomain: 'timeTicks'});
     for (let round = 0; round < Number(opts.rounds); ++round) {
-      await page.evaluate(ATTACH(false));
+      await page.evaluate(ATTACH(false, w, h));
       await sleep(500);
       const run = await busy(page, Number(opts.seconds));
-      await page.evaluate(ATTACH(true));
+      await page.evaluate(ATTACH(true, w, h));
       await sleep(500);
       const idle = await busy(page, Number(opts.seconds));
       const [direct, copied] = await page.evaluate(HANDOVER(300));
@@ -89,7 +91,7 @@ async function main() {
                   `hand-over ${direct.toFixed(1)} µs direct, ${copied.toFixed(1)} µs with a copy`);
     }
     const pct = (v) => `${(100 * median(v)).toFixed(1)} %`;
-    console.log(`\n640 x 400, rain, ${opts.rounds} rounds of ${opts.seconds} s (medians):`);
+    console.log(`\n${w} x ${h}, rain, ${opts.rounds} rounds of ${opts.seconds} s (medians):`);
     console.log(`  main thread busy: ${pct(rows.running)} running, ${pct(rows.paused)} paused, ` +
                 `${median(rows.ticksPerSecond).toFixed(1)} ticks/s`);
     console.log(`  hand-over of a frame: ${median(rows.direct).toFixed(1)} µs over wasm memory, ` +
