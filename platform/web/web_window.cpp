@@ -6,6 +6,7 @@
 
 #include "backend.h"
 #include "web_internal.h"
+#include "web_rgba.h"
 #include "window_state.h"
 
 namespace {
@@ -31,17 +32,6 @@ void Apply(HWND hwnd, const WINDOW_STATE *pState) {
     free(g_pszTitle);
     g_pszTitle = strdup(pszTitle);
     pelluna_web_title(pszTitle);
-}
-
-// 0x00RRGGBB to the bytes red, green, blue, opaque alpha.
-void ToRgba(const uint32_t *pSrc, uint8_t *pDst, int n) {
-    for (int i = 0; i < n; ++i) {
-        uint32_t v = pSrc[i];
-        pDst[4 * i] = (uint8_t)(v >> 16);
-        pDst[4 * i + 1] = (uint8_t)(v >> 8);
-        pDst[4 * i + 2] = (uint8_t)v;
-        pDst[4 * i + 3] = 0xFF;
-    }
 }
 
 bool FitBuffer(const WINDOW_STATE *pState) {
@@ -99,7 +89,7 @@ void BackendWindowPresent(HWND hwnd, const RECT *prc) {
     }
     for (int y = rc.top; y < rc.bottom; ++y) {
         size_t i = (size_t)y * (size_t)cx + (size_t)rc.left;
-        ToRgba(pState->pPixels + i, g_pRgba + 4 * i, rc.right - rc.left);
+        WebToRgba(pState->pPixels + i, g_pRgba + 4 * i, rc.right - rc.left);
     }
     pelluna_web_put(g_pRgba, cx, cy, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
 }

@@ -1,13 +1,15 @@
 // Under node: every kernel set of the SIMD WebAssembly engine, forced in
 // turn, matches the plain port bit for bit on the random surfaces of the
-// native path test. Prints one line per set; exit code 1 on any difference
-// or on a set the build lacks.
+// native path test, and the SIMD canvas converter matches the scalar pixel
+// at every length around its vector. Prints one line per check; exit code
+// 1 on any difference or on a set the build lacks.
 #include <stdio.h>
 
 #include <string>
 
 #include "ripple_simd.h"
 #include "ripple_twin.h"
+#include "web_rgba.h"
 
 namespace {
 
@@ -28,6 +30,25 @@ int CheckSet(const char *pszSet) {
     return nRuns > 0 ? nBad : 1;
 }
 
+// Differences between the SIMD converter and the scalar pixel, on random
+// words (the unused byte set too) at lengths 0 to 37 and offsets 0 to 3.
+int CheckRgba(void) {
+    uint32_t seed = 7;
+    std::vector<uint32_t> src(41);
+    for (auto &v : src) v = TestRand(&seed);
+    int nBad = 0, nRuns = 0;
+    for (int n = 0; n <= 37; ++n) {
+        for (int off = 0; off < 4; ++off, ++nRuns) {
+            std::vector<uint8_t> want(4 * 41 + 4, 0xAB), got(want);
+            for (int i = 0; i < n; ++i) RgbaPixel(src[off + i], &want[4 * (size_t)i]);
+            WebToRgbaWasm128(src.data() + off, got.data(), n);
+            if (got != want && nBad++ < 5) printf("  rgba %d pixels at %d differ\n", n, off);
+        }
+    }
+    printf("rgba wasm128: %d runs, %d differ\n", nRuns, nBad);
+    return nBad;
+}
+
 }  // namespace
 
 int main() {
@@ -39,5 +60,6 @@ int main() {
         if (n != 0) status = 1;
     }
     RippleSimdForce(NULL);
+    if (CheckRgba() != 0) status = 1;
     return status;
 }
