@@ -21,9 +21,10 @@ struct Mp4Muxer {
     VideoStream stream;
     FILE *pData = nullptr;  // the frames, unnamed
     uint64_t cbData = 0;
-    std::vector<uint32_t> sizes;   // per sample
-    std::vector<uint32_t> keys;    // sample numbers (from 1) a decoder may start at
-    std::vector<int64_t> timesMs;  // per sample
+    std::vector<uint32_t> sizes;  // per sample
+    std::vector<uint32_t> keys;   // sample numbers (from 1) a decoder may start at
+    std::vector<std::pair<uint32_t, uint32_t>> runs;  // sample durations: count, delta
+    int64_t nLastMs = 0;                              // the last sample's time
 };
 
 // Milliseconds: the frames are 30 ms apart, exactly.
@@ -87,18 +88,19 @@ void AddSampleEntry(const Mp4Muxer *p, Mp4Box *pBox) {
     BoxEnd(pBox, nEntry);
 }
 
-// Sample durations, run-length coded; the last lasts until nEndMs.
-void AddTimes(const Mp4Muxer *p, int64_t nEndMs, Mp4Box *pBox) {
-    std::vector<std::pair<uint32_t, uint32_t>> runs;  // count, delta
-    for (size_t i = 0; i < p->timesMs.size(); ++i) {
-        int64_t nNext = i + 1 < p->timesMs.size() ? p->timesMs[i + 1] : nEndMs;
-        uint32_t nDelta = (uint32_t)(nNext - p->timesMs[i]);
-        if (!runs.empty() && runs.back().second == nDelta) {
-            ++runs.back().first;
-        } else {
-            runs.push_back({1, nDelta});
-        }
+// Counts one more sample of nDelta ms.
+void AddDuration(std::vector<std::pair<uint32_t, uint32_t>> *pRuns, uint32_t nDelta) {
+    if (!pRuns->empty() && pRuns->back().second == nDelta) {
+        ++pRuns->back().first;
+    } else {
+        pRuns->push_back({1, nDelta});
     }
+}
+
+// Sample durations, run-length coded as they came; the last lasts until nEndMs.
+void AddTimes(const Mp4Muxer *p, int64_t nEndMs, Mp4Box *pBox) {
+    std::vector<std::pair<uint32_t, uint32_t>> runs = p->runs;
+    if (!p->sizes.empty()) AddDuration(&runs, (uint32_t)(nEndMs - p->nLastMs));
     size_t n = BoxFullBegin(pBox, "stts", 0, 0);
     BoxPut(pBox, (uint32_t)runs.size(), 4);
     for (const auto &run : runs) {
@@ -227,16 +229,23 @@ Mp4Muxer *Begin(const VideoStream &stream, std::string *pError) {
 
 bool Packet(void *pUser, const VideoPacket &packet, std::string *pError) {
     Mp4Muxer *p = static_cast<Mp4Muxer *>(pUser);
+    bool bFirst = p->sizes.empty();
     if (packet.cb > UINT32_MAX || p->sizes.size() >= UINT32_MAX) {
         *pError = "a coded frame is too large for MP4";
+        return false;
+    }
+    // The first frame shows at 0 and each later one after the one before.
+    if (bFirst ? packet.nTimeMs != 0 : packet.nTimeMs <= p->nLastMs) {
+        *pError = "a coded frame is out of time order";
         return false;
     }
     if (std::fwrite(packet.pData, 1, packet.cb, p->pData) != packet.cb) {
         return WriteError("coded frames", pError);
     }
     p->cbData += packet.cb;
+    if (!bFirst) AddDuration(&p->runs, (uint32_t)(packet.nTimeMs - p->nLastMs));
+    p->nLastMs = packet.nTimeMs;
     p->sizes.push_back((uint32_t)packet.cb);
-    p->timesMs.push_back(packet.nTimeMs);
     if (packet.bKey) p->keys.push_back((uint32_t)p->sizes.size());
     return true;
 }

@@ -1,5 +1,5 @@
 // pelluna-render: the demonstration run offline on the headless back end,
-// writing what its window shows to PNG, a directory of PNGs, GIF or WebP.
+// writing what its window shows to PNG, a directory of PNGs, GIF, WebP, MP4 or WebM.
 // Exit codes: 0 written, 1 output not written, 2 bad command line or picture.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include "render_output.h"
 #include "render_progress.h"
 #include "render_run.h"
+#include "video_output.h"
 #include "ripple_simd.h"
 #include "win32.h"
 
@@ -119,6 +120,8 @@ int main(int argc, char **argv) {
     int w, h;
     PictureSize(args, picture, &w, &h);
     if (!CheckRenderClicks(args, w, h, &sError)) return Complain(sError, 2);
+    bool bVideo = args.kind == OUT_MP4 || args.kind == OUT_WEBM;
+    if (bVideo && !VideoCheckSize(args.sCodec, w, h, &sError)) return Complain(sError, 2);
     if (!CheckRenderLimits(args.kind, args.sOut, w, h, &sError)) return Complain(sError, 1);
     // An interrupted render leaves no temporary file behind.
     OutputFileCatchSignals();

@@ -25,6 +25,15 @@ int ShownSide(const VideoCodec *pCodec, int n) {
 
 }  // namespace
 
+bool VideoCheckSize(const std::string &sCodec, int w, int h, std::string *pError) {
+    const VideoCodec *pCodec = FindVideoCodec(sCodec);
+    if (!pCodec) {
+        *pError = "no " + sCodec + " encoder (there are " + VideoCodecNames() + ")";
+        return false;
+    }
+    return VideoFits(pCodec, w, h, pError);
+}
+
 VideoOutput *VideoBegin(FILE *pFile, const std::string &sPath, RenderOutKind kind,
                         const std::string &sCodec, const VideoSetup &setup, unsigned nFrames,
                         std::string *pError) {

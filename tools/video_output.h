@@ -13,6 +13,10 @@
 
 struct VideoOutput;
 
+// Whether the codec can code a w x h picture: false with a message naming
+// its limit (or the codec as unknown).
+bool VideoCheckSize(const std::string &sCodec, int w, int h, std::string *pError);
+
 // Opens the encoder and starts the container on pFile (the caller's, open
 // on a temporary beside sPath).
 VideoOutput *VideoBegin(FILE *pFile, const std::string &sPath, RenderOutKind kind,
