@@ -37,7 +37,7 @@ Pelluna shows a picture in a small popup window above the others and
 animates water over it: an integer wave equation, drops from mouse clicks,
 automatic rain, storm and a moving source, the picture refracted through
 the surface. pelluna-render runs the same window code offline and writes
-PNG frames, GIF or WebP animations.")
+PNG frames, GIF or WebP animations and MP4 or WebM videos.")
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME pelluna-dev)
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
   set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
