@@ -1,6 +1,8 @@
 // Bitmaps from pixel rows and BMP file images.
 #include "bitmap_load.h"
 
+#include <string.h>
+
 #include "bmp_file.h"
 #include "gdi.h"
 #include "pixel_rows.h"
@@ -15,8 +17,23 @@ HBITMAP BitmapFromRows(int cx, int cy, const BYTE *pTopRow, ptrdiff_t nStep, int
     return hbm;
 }
 
+namespace {
+
+void PutBitmapRow(void *pUser, int y, const uint32_t *pRow) {
+    BITMAP_REC *pbm = static_cast<BITMAP_REC *>(pUser);
+    memcpy(pbm->pPixels + (size_t)y * (size_t)pbm->cx, pRow, (size_t)pbm->cx * sizeof *pRow);
+}
+
+}  // namespace
+
 HBITMAP BitmapFromBmpFile(const BYTE *pData, size_t cbData) {
     BMP_FILE_LAYOUT layout;
     if (BmpFileParse(pData, cbData, &layout) != NULL) return NULL;
-    return BitmapFromRows(layout.cx, layout.cy, layout.pTopRow, layout.nStep, layout.nBits);
+    HBITMAP hbm = NewBitmap(layout.cx, layout.cy);
+    if (hbm == NULL) return NULL;
+    if (BmpFileDecode(&layout, PutBitmapRow, FindBitmap(hbm)) != NULL) {
+        DeleteObject(hbm);
+        return NULL;
+    }
+    return hbm;
 }

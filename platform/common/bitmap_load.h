@@ -11,9 +11,8 @@
 // data). NULL for a bad size.
 HBITMAP BitmapFromRows(int cx, int cy, const BYTE *pTopRow, ptrdiff_t nStep, int nBits);
 
-// A bitmap from the bytes of a BMP file: BITMAPFILEHEADER, then a
-// BITMAPINFOHEADER (or its longer V4/V5 forms), 24- or 32-bit BI_RGB rows,
-// bottom-up or top-down. NULL for anything else or anything truncated.
+// A bitmap from the bytes of a BMP file, any form BmpFileParse reads
+// (bmp_file.h). NULL for anything else, truncated or damaged.
 HBITMAP BitmapFromBmpFile(const BYTE *pData, size_t cbData);
 
 #endif  // PELLUNA_PLATFORM_BITMAP_LOAD_H

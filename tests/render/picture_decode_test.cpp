@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -288,6 +289,100 @@ TEST(PictureDecode, BmpBothWaysUp) {
     }
 }
 
+// A scratch directory, removed with its files.
+struct ScratchDir {
+    std::string sPath;
+    ScratchDir() {
+        char szTemplate[] = "/tmp/pelluna-bmp-XXXXXX";
+        if (mkdtemp(szTemplate) != nullptr) sPath = szTemplate;
+    }
+    ~ScratchDir() {
+        if (!sPath.empty()) std::system(("rm -rf '" + sPath + "'").c_str());
+    }
+};
+
+void WriteBytes(const std::string &sPath, const Bytes &b) {
+    std::ofstream(sPath, std::ios::binary).write((const char *)b.data(), (std::streamsize)b.size());
+}
+
+Bytes ReadBytes(const std::string &sPath) {
+    std::ifstream in(sPath, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A picture of n colours, from a fixed table, in a pattern.
+Samples FewColours(int nColours, bool bPrimaries) {
+    Samples s = {9, 6, 3, 8, {}};
+    for (int y = 0; y < s.h; ++y) {
+        for (int x = 0; x < s.w; ++x) {
+            unsigned i = (unsigned)(x * 7 + y * 3) % (unsigned)nColours;
+            for (int k = 0; k < 3; ++k) {
+                unsigned v = bPrimaries ? 255 * ((i >> k) & 1) : (i * 97 + (unsigned)k * 61) % 256;
+                s.data.push_back((uint8_t)v);
+            }
+        }
+    }
+    return s;
+}
+
+// BMP as ImageMagick writes it, in every form it makes, gives the pixels of
+// its 24-bit file of the same picture. The header fields are checked too, so
+// each case is the form it names.
+TEST(PictureDecode, BmpAsImageMagickWritesIt) {
+    if (std::system("convert -version >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    }
+    const struct {
+        const char *pszWhat;
+        int nColours;  // of the picture; primaries only when 8 or fewer
+        const char *pszOptions;
+        uint32_t cbHeader;
+        int nBits;
+        uint32_t dwCompression;
+    } kCases[] = {
+        {"32-bit bit fields, V5 header", 20, "-alpha set", 124, 32, 3},
+        {"8-bit palette", 20, "-type Palette -compress none BMP3:", 40, 8, 0},
+        {"RLE8", 20, "-type Palette BMP3:", 40, 8, 1},
+        {"RLE8, V5 header", 20, "-type Palette -compress RLE", 124, 8, 1},
+        {"4-bit palette", 5, "-type Palette BMP3:", 40, 4, 0},
+        {"1-bit", 2, "-type Palette BMP3:", 40, 1, 0},
+        {"16-bit 5-6-5", 8, "-define bmp:subtype=RGB565", 124, 16, 3},
+        {"16-bit 5-5-5", 8, "-define bmp:subtype=RGB555", 124, 16, 3},
+        {"OS/2 core header, 24-bit", 20, "BMP2:", 12, 24, 0},
+        {"OS/2 core header, 8-bit", 20, "-type Palette BMP2:", 12, 8, 0},
+        {"24-bit, V5 header", 20, "-type TrueColor", 124, 24, 0},
+    };
+    ScratchDir dir;
+    ASSERT_FALSE(dir.sPath.empty());
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        Samples s = FewColours(c.nColours, c.nColours <= 8);
+        std::string sPpm = dir.sPath + "/p.ppm", sRef = dir.sPath + "/ref.bmp";
+        std::string sOut = dir.sPath + "/out.bmp";
+        WriteBytes(sPpm, Pnm(s, 255));
+        std::string sOptions = c.pszOptions;  // a format prefix takes the name straight after
+        if (sOptions.back() != ':') sOptions += ' ';
+        ASSERT_EQ(std::system(("convert '" + sPpm + "' BMP3:'" + sRef + "'").c_str()), 0);
+        ASSERT_EQ(std::system(("convert '" + sPpm + "' " + sOptions + "'" + sOut + "'").c_str()),
+                  0);
+        Bytes ref = ReadBytes(sRef), out = ReadBytes(sOut);
+        ASSERT_GT(out.size(), 34u);
+        auto u32 = [&out](size_t i) {
+            return (uint32_t)(out[i] | out[i + 1] << 8 | out[i + 2] << 16 |
+                              (uint32_t)out[i + 3] << 24);
+        };
+        ASSERT_EQ(u32(14), c.cbHeader);
+        ASSERT_EQ(out[c.cbHeader == 12 ? 24 : 28], c.nBits);
+        if (c.cbHeader != 12) ASSERT_EQ(u32(30), c.dwCompression);
+        Picture expected, actual;
+        std::string sError;
+        ASSERT_TRUE(Decode(ref, &expected, &sError)) << sError;
+        ExpectPixels(expected, s);
+        ASSERT_TRUE(Decode(out, &actual, &sError)) << sError;
+        ExpectPixels(actual, s);
+    }
+}
+
 // JPEG is lossy even at quality 100: flat colours come back within a step or two.
 TEST(PictureDecode, JpegBaselineProgressiveArithmeticGreyAndColour) {
     for (int nChannels : {1, 3}) {
@@ -394,8 +489,8 @@ TEST(PictureDecode, BadFilesAreRefusedWithTheReason) {
             break;
         }
     }
-    Bytes bmp16 = bmp;
-    bmp16[28] = 16;
+    Bytes bmp2 = bmp;
+    bmp2[28] = 2;
     Bytes sampleOver = Pnm(Samples{3, 3, 1, 16, Bytes(18, 0xFF)}, 1000);
     const struct {
         const char *pszWhat;
@@ -436,7 +531,7 @@ TEST(PictureDecode, BadFilesAreRefusedWithTheReason) {
         {"PNG declaring 16384 x 16384", ReadSeed("png/huge-declared.png"),
          "over the cap of 33554432 pixels"},
         {"truncated BMP", cut(bmp, bmp.size() - 1), "the BMP pixel rows are truncated"},
-        {"16-bit BMP", bmp16, "only uncompressed 24- and 32-bit BMP is read"},
+        {"2-bit BMP", bmp2, "unknown BMP pixel format"},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.pszWhat);
