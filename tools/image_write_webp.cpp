@@ -8,7 +8,10 @@
 // left. What a frame holds depends only on the exact frames, never on how
 // an earlier one was encoded, so a batch of frames is encoded at once on
 // several threads and written in order: memory holds a batch at most, and
-// the bytes do not depend on the number of threads.
+// the bytes do not depend on the number of threads. A batch is bounded by
+// its pixels too, so on big pictures it holds one frame. Each frame is
+// written as soon as it is encoded; its duration, known only when the next
+// frame comes, is filled in then.
 #include <webp/encode.h>
 
 #include <algorithm>
@@ -25,9 +28,10 @@
 struct WebpJob {
     FrameRect rc = {0, 0, 0, 0};
     int nStartMs = 0;
-    int nQuality = -1;            // lossy quality, or -1 for lossless
-    std::vector<uint8_t> rgba;    // the rectangle to encode
-    std::vector<uint8_t> chunks;  // what its ANMF chunk carries, once encoded
+    int nQuality = -1;             // lossy quality, or -1 for lossless
+    std::vector<uint8_t> rgba;     // the rectangle to encode
+    std::vector<uint8_t> encoded;  // the rectangle as a WebP file, once encoded
+    size_t nChunksAt = 0;          // where the chunks an ANMF chunk carries begin
     bool bEncoded = false;
 };
 
@@ -39,8 +43,8 @@ struct WebpWriter {
     uint64_t nWritten = 0;          // bytes of the file so far
     std::vector<uint8_t> previous;  // the canvas after the last frame, RGB
     std::vector<WebpJob> batch;     // frames waiting to be encoded
-    WebpJob pending;                // encoded, waiting for its duration
-    bool bHavePending = false;
+    uint64_t nLastFrameAt = 0;      // file offset of the last ANMF chunk, or 0
+    int nLastStartMs = 0;           // and when that frame starts
 };
 
 namespace {
@@ -64,6 +68,10 @@ const int kFirstFrameQualityBoost = 20;
 // Most frames in flight: each costs its rectangle and the encoder's memory
 // (some 12 MB a thread at 1000 x 900); more than four gained little.
 const unsigned kMostBatch = 4;
+// Most pixels of the rectangles in flight (a batch always takes one frame):
+// an encode needs some 20 bytes a pixel beside the rectangle's 4, so four
+// full frames of a 5792 x 5792 picture took 2.3 GB more than one.
+const uint64_t kMostBatchPixels = uint64_t(1) << 24;
 // The RIFF size field counts 32 bits.
 const uint64_t kMostRiffBytes = 0xFFFFFFFFull - 8;
 
@@ -155,16 +163,23 @@ bool SetUpConfig(int nQuality, WebPConfig *pConfig) {
 
 // The encoded image's chunks without its RIFF header and VP8X: what an
 // ANMF chunk carries (ALPH and VP8, or VP8L), padding included.
-bool TakeFrameChunks(const WebPMemoryWriter &out, WebpJob *pJob) {
-    const uint8_t *pData = out.mem;
-    size_t cb = out.size;
+bool FindFrameChunks(WebpJob *pJob) {
+    const uint8_t *pData = pJob->encoded.data();
+    size_t cb = pJob->encoded.size();
     if (cb < 20 || std::memcmp(pData, "RIFF", 4) != 0 || std::memcmp(pData + 8, "WEBP", 4) != 0)
         return false;
     size_t i = 12;
     if (std::memcmp(pData + i, "VP8X", 4) == 0) i += 8 + ((Get32(pData + i + 4) + 1) & ~1u);
     if (i >= cb) return false;
-    pJob->chunks.assign(pData + i, pData + cb);
+    pJob->nChunksAt = i;
     return true;
+}
+
+// libwebp's writer: the encoded bytes into the job's own buffer.
+int AppendEncoded(const uint8_t *pData, size_t cb, const WebPPicture *pPicture) {
+    std::vector<uint8_t> *pOut = static_cast<std::vector<uint8_t> *>(pPicture->custom_ptr);
+    pOut->insert(pOut->end(), pData, pData + cb);
+    return 1;
 }
 
 // The quality of a frame: lossless stays lossless; the first frame gets
@@ -179,51 +194,65 @@ void Encode(WebpJob *pJob) {
     const int nQuality = pJob->nQuality;
     WebPConfig config;
     WebPPicture picture;
-    WebPMemoryWriter out;
-    WebPMemoryWriterInit(&out);
     bool bOk = SetUpConfig(nQuality, &config) && WebPPictureInit(&picture);
     if (bOk) {
         picture.use_argb = 1;
         picture.width = pJob->rc.right - pJob->rc.left;
         picture.height = pJob->rc.bottom - pJob->rc.top;
-        picture.writer = WebPMemoryWrite;
-        picture.custom_ptr = &out;
-        bOk = WebPPictureImportRGBA(&picture, pJob->rgba.data(), picture.width * 4) &&
-              WebPEncode(&config, &picture) && TakeFrameChunks(out, pJob);
+        picture.writer = AppendEncoded;
+        picture.custom_ptr = &pJob->encoded;
+        bOk = WebPPictureImportRGBA(&picture, pJob->rgba.data(), picture.width * 4);
+        std::vector<uint8_t>().swap(pJob->rgba);  // the picture holds its own copy now
+        bOk = bOk && WebPEncode(&config, &picture) && FindFrameChunks(pJob);
         WebPPictureFree(&picture);
     }
-    WebPMemoryWriterClear(&out);
-    pJob->rgba.clear();
-    pJob->rgba.shrink_to_fit();
+    std::vector<uint8_t>().swap(pJob->rgba);
     pJob->bEncoded = bOk;
 }
 
-// Writes the pending frame as an ANMF chunk lasting until nEndMs.
-bool WritePending(WebpWriter *p, int nEndMs, std::string *pError) {
-    if (!p->bHavePending) return true;
-    const FrameRect &rc = p->pending.rc;
+// The last frame written lasts until nEndMs: its duration goes into its
+// ANMF header, and writing goes on at the end.
+bool EndLastFrame(WebpWriter *p, int nEndMs, std::string *pError) {
+    if (p->nLastFrameAt == 0) return true;
+    uint8_t ab[3];
+    Put24(ab, (uint32_t)(nEndMs - p->nLastStartMs));
+    if (std::fflush(p->pFile) != 0 ||
+        fseeko(p->pFile, (off_t)(p->nLastFrameAt + 20), SEEK_SET) != 0 ||
+        std::fwrite(ab, 1, 3, p->pFile) != 3 || fseeko(p->pFile, 0, SEEK_END) != 0) {
+        *pError = std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
+    return true;
+}
+
+// Writes an encoded frame as an ANMF chunk, its duration still open, and
+// drops its encoded bytes.
+bool WriteFrame(WebpWriter *p, WebpJob *pJob, std::string *pError) {
+    const FrameRect &rc = pJob->rc;
+    const uint8_t *pChunks = pJob->encoded.data() + pJob->nChunksAt;
+    size_t cbChunks = pJob->encoded.size() - pJob->nChunksAt;
     uint8_t ab[24];
     std::memcpy(ab, "ANMF", 4);
-    Put32(ab + 4, (uint32_t)(16 + p->pending.chunks.size()));
+    Put32(ab + 4, (uint32_t)(16 + cbChunks));
     Put24(ab + 8, (uint32_t)rc.left / 2);
     Put24(ab + 11, (uint32_t)rc.top / 2);
     Put24(ab + 14, (uint32_t)(rc.right - rc.left - 1));
     Put24(ab + 17, (uint32_t)(rc.bottom - rc.top - 1));
-    Put24(ab + 20, (uint32_t)(nEndMs - p->pending.nStartMs));
+    Put24(ab + 20, 0);
     ab[23] = 0;  // blend over the canvas, do not dispose
-    const std::vector<uint8_t> &chunks = p->pending.chunks;
-    if (p->nWritten + sizeof ab + chunks.size() > kMostRiffBytes + 8) {
+    if (p->nWritten + sizeof ab + cbChunks > kMostRiffBytes + 8) {
         *pError = "the WebP animation would exceed 4 GiB, the format's limit";
         return false;
     }
-    if (!Write(p, ab, sizeof ab, pError) || !Write(p, chunks.data(), chunks.size(), pError))
-        return false;
-    p->bHavePending = false;
+    uint64_t nAt = p->nWritten;
+    if (!Write(p, ab, sizeof ab, pError) || !Write(p, pChunks, cbChunks, pError)) return false;
+    p->nLastFrameAt = nAt;
+    p->nLastStartMs = pJob->nStartMs;
+    std::vector<uint8_t>().swap(pJob->encoded);
     return true;
 }
 
-// Encodes the batch, its frames side by side, and writes every frame whose
-// duration is known: all but the newest, which stays pending.
+// Encodes the batch, its frames side by side, and writes them in order.
 bool FlushBatch(WebpWriter *p, std::string *pError) {
     std::vector<std::thread> threads;
     for (size_t i = 1; i < p->batch.size(); ++i) {
@@ -236,9 +265,7 @@ bool FlushBatch(WebpWriter *p, std::string *pError) {
             *pError = "WebP encoding failed";
             return false;
         }
-        if (!WritePending(p, job.nStartMs, pError)) return false;
-        p->pending = std::move(job);
-        p->bHavePending = true;
+        if (!EndLastFrame(p, job.nStartMs, pError) || !WriteFrame(p, &job, pError)) return false;
     }
     p->batch.clear();
     return true;
@@ -254,6 +281,10 @@ bool FinishHeader(WebpWriter *p, std::string *pError) {
         return false;
     }
     return true;
+}
+
+uint64_t Pixels(const FrameRect &rc) {
+    return (uint64_t)(rc.right - rc.left) * (uint64_t)(rc.bottom - rc.top);
 }
 
 }  // namespace
@@ -277,9 +308,13 @@ WebpWriter *WebpBegin(FILE *pFile, int w, int h, int nQuality, unsigned nThreads
 }
 
 bool WebpAddFrame(WebpWriter *p, const RgbImage &image, int nStartMs, std::string *pError) {
+    FrameRect rc = FrameArea(p, image.pRgb);
+    uint64_t nPixels = Pixels(rc);
+    for (const WebpJob &job : p->batch) nPixels += Pixels(job.rc);
+    if (!p->batch.empty() && nPixels > kMostBatchPixels && !FlushBatch(p, pError)) return false;
     p->batch.emplace_back();
     WebpJob *pJob = &p->batch.back();
-    pJob->rc = FrameArea(p, image.pRgb);
+    pJob->rc = rc;
     pJob->nStartMs = nStartMs;
     pJob->nQuality = FrameQuality(p);
     FillRgba(p, image.pRgb, pJob);
@@ -288,7 +323,7 @@ bool WebpAddFrame(WebpWriter *p, const RgbImage &image, int nStartMs, std::strin
 }
 
 bool WebpEnd(WebpWriter *p, int nEndMs, std::string *pError) {
-    bool bOk = FlushBatch(p, pError) && WritePending(p, nEndMs, pError) && FinishHeader(p, pError);
+    bool bOk = FlushBatch(p, pError) && EndLastFrame(p, nEndMs, pError) && FinishHeader(p, pError);
     WebpAbandon(p);
     return bOk;
 }
