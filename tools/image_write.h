@@ -8,6 +8,13 @@
 #include <cstdio>
 #include <string>
 
+// Writes cb bytes; false if any failed. glibc's fwrite counts the bytes of
+// an unbuffered stream whose write failed as written, so the stream's error
+// flag is asked too.
+inline bool WriteBytesTo(FILE *pFile, const void *pData, size_t cb) {
+    return std::fwrite(pData, 1, cb, pFile) == cb && !std::ferror(pFile);
+}
+
 // A frame borrowed from the caller: packed RGB rows, top-down.
 struct RgbImage {
     int nWidth;
@@ -44,5 +51,8 @@ bool WebpAddFrame(WebpWriter *pWebp, const RgbImage &image, int nStartMs, std::s
 bool WebpEnd(WebpWriter *pWebp, int nEndMs, std::string *pError);
 // Frees the writer; what it wrote stays unfinished.
 void WebpAbandon(WebpWriter *pWebp);
+// Lowers the size the file may reach from 4 GiB, the format's limit, so
+// that the refusal at the limit can be tested.
+void WebpLimitBytes(WebpWriter *pWebp, uint64_t cbMost);
 
 #endif  // PELLUNA_TOOLS_IMAGE_WRITE_H

@@ -38,7 +38,7 @@ namespace {
 int WriteBytes(GifFileType *pGif, const GifByteType *pData, int nSize) {
     GifWriter *pWriter = static_cast<GifWriter *>(pGif->UserData);
     if (pWriter->nError != 0) return 0;
-    if (std::fwrite(pData, 1, (size_t)nSize, pWriter->pFile) != (size_t)nSize) {
+    if (!WriteBytesTo(pWriter->pFile, pData, (size_t)nSize)) {
         pWriter->nError = errno != 0 ? errno : EIO;
         return 0;
     }

@@ -31,7 +31,7 @@ void OnWarning(png_structp, png_const_charp) {}
 
 void WriteBytes(png_structp png, png_bytep pData, size_t cb) {
     PngSink *pSink = static_cast<PngSink *>(png_get_io_ptr(png));
-    if (std::fwrite(pData, 1, cb, pSink->pFile) != cb) {
+    if (!WriteBytesTo(pSink->pFile, pData, cb)) {
         pSink->nError = errno != 0 ? errno : EIO;
         png_error(png, std::strerror(pSink->nError));
     }

@@ -41,6 +41,7 @@ struct WebpWriter {
     int nQuality = -1;              // lossy quality, or -1 for lossless
     unsigned nBatch = 1;            // frames encoded at once, one per thread
     uint64_t nWritten = 0;          // bytes of the file so far
+    uint64_t cbMost = 0;            // bytes the file may reach
     std::vector<uint8_t> previous;  // the canvas after the last frame, RGB
     std::vector<WebpJob> batch;     // frames waiting to be encoded
     uint64_t nLastFrameAt = 0;      // file offset of the last ANMF chunk, or 0
@@ -91,7 +92,7 @@ uint32_t Get32(const uint8_t *p) {
 }
 
 bool Write(WebpWriter *p, const uint8_t *pData, size_t cb, std::string *pError) {
-    if (std::fwrite(pData, 1, cb, p->pFile) != cb) {
+    if (!WriteBytesTo(p->pFile, pData, cb)) {
         *pError = std::strerror(errno != 0 ? errno : EIO);
         return false;
     }
@@ -218,7 +219,7 @@ bool EndLastFrame(WebpWriter *p, int nEndMs, std::string *pError) {
     Put24(ab, (uint32_t)(nEndMs - p->nLastStartMs));
     if (std::fflush(p->pFile) != 0 ||
         fseeko(p->pFile, (off_t)(p->nLastFrameAt + 20), SEEK_SET) != 0 ||
-        std::fwrite(ab, 1, 3, p->pFile) != 3 || fseeko(p->pFile, 0, SEEK_END) != 0) {
+        !WriteBytesTo(p->pFile, ab, 3) || fseeko(p->pFile, 0, SEEK_END) != 0) {
         *pError = std::strerror(errno != 0 ? errno : EIO);
         return false;
     }
@@ -240,7 +241,7 @@ bool WriteFrame(WebpWriter *p, WebpJob *pJob, std::string *pError) {
     Put24(ab + 17, (uint32_t)(rc.bottom - rc.top - 1));
     Put24(ab + 20, 0);
     ab[23] = 0;  // blend over the canvas, do not dispose
-    if (p->nWritten + sizeof ab + cbChunks > kMostRiffBytes + 8) {
+    if (p->nWritten + sizeof ab + cbChunks > p->cbMost) {
         *pError = "the WebP animation would exceed 4 GiB, the format's limit";
         return false;
     }
@@ -276,7 +277,7 @@ bool FinishHeader(WebpWriter *p, std::string *pError) {
     uint8_t ab[4];
     Put32(ab, (uint32_t)(p->nWritten - 8));
     if (std::fflush(p->pFile) != 0 || std::fseek(p->pFile, 4, SEEK_SET) != 0 ||
-        std::fwrite(ab, 1, 4, p->pFile) != 4 || std::fseek(p->pFile, 0, SEEK_END) != 0) {
+        !WriteBytesTo(p->pFile, ab, 4) || std::fseek(p->pFile, 0, SEEK_END) != 0) {
         *pError = std::strerror(errno != 0 ? errno : EIO);
         return false;
     }
@@ -296,6 +297,7 @@ WebpWriter *WebpBegin(FILE *pFile, int w, int h, int nQuality, unsigned nThreads
     p->nWidth = w;
     p->nHeight = h;
     p->nQuality = nQuality;
+    p->cbMost = kMostRiffBytes + 8;
     p->nBatch = nThreads < 1 ? 1 : nThreads > kMostBatch ? kMostBatch : nThreads;
     if (w > WEBP_MAX_DIMENSION || h > WEBP_MAX_DIMENSION) {
         *pError =
@@ -329,3 +331,5 @@ bool WebpEnd(WebpWriter *p, int nEndMs, std::string *pError) {
 }
 
 void WebpAbandon(WebpWriter *p) { delete p; }
+
+void WebpLimitBytes(WebpWriter *p, uint64_t cbMost) { p->cbMost = cbMost; }
