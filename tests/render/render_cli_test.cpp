@@ -683,6 +683,35 @@ TEST_F(RenderCli, OutputLimitsAreCheckedBeforeTheRun) {
                                                        "wide.gif", "wide.ppm"}));
 }
 
+// A disk that fills up during the run, for real: a small tmpfs in a mount
+// namespace of the test's own (skipped where none can be made). Every
+// output ends with exit code 1, the reason, and no temporary file; only
+// frame files already complete may stay.
+TEST_F(RenderCli, FullDiskExitsWithCodeOneAndLeavesNoTemporary) {
+    std::string sMount = Path("disk");
+    ASSERT_EQ(mkdir(sMount.c_str(), 0755), 0);
+    std::string sUnshare = "unshare --mount --map-root-user sh -c ";
+    std::string sMountIt = "mount -t tmpfs -o size=64k tmpfs " + sMount;
+    if (std::system((sUnshare + "'" + sMountIt + "' 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    WritePpm(Path("noise.ppm"), MakeTexture(200, 150, 5));  // 90 KB a frame
+    for (const char *pszOut : {"x.png", "x.gif", "x.webp", "frames/"}) {
+        SCOPED_TRACE(pszOut);
+        std::string sRun = sMountIt + " && " + PELLUNA_RENDER_EXE + " --picture " +
+                           Path("noise.ppm") + " --mode storm --ticks 30 --out " + sMount + "/" +
+                           pszOut + " 2>&1; echo exit $?; cd " + sMount + " && find . -mindepth 1";
+        std::vector<std::string> lines = ShellLines(sUnshare + "'" + sRun + "'");
+        ASSERT_GE(lines.size(), 2u);
+        std::string sAll;
+        for (const std::string &s : lines) sAll += s + "\n";
+        EXPECT_NE(sAll.find("No space left on device"), std::string::npos) << sAll;
+        EXPECT_NE(sAll.find("exit 1\n"), std::string::npos) << sAll;
+        EXPECT_EQ(sAll.find(".tmp-"), std::string::npos) << sAll;
+        EXPECT_EQ(sAll.find("./x."), std::string::npos) << sAll;
+    }
+}
+
 // A file over the size cap is refused by its size, unread: the run never
 // holds its bytes (reading it whole took some 260 MB).
 TEST_F(RenderCli, OversizedPictureIsRefusedUnread) {
