@@ -209,6 +209,7 @@ TEST_F(RenderCli, GifHoldsItsColours) {
         RunOk(args);
     }
     GifFrames gif = ReadGifFrames(Path("a.gif"));
+    ASSERT_EQ(gif.sError, "");
     ASSERT_EQ(gif.frames.size(), 25u);
     EXPECT_FALSE(gif.bLocalPalettes);
     std::map<uint32_t, uint8_t> indexOf;
@@ -234,6 +235,39 @@ TEST_F(RenderCli, GifHoldsItsColours) {
     EXPECT_GT(indexOf.size(), 2000u);  // the picture needed quantising
 }
 
+// Offset of the first image descriptor of a GIF: past the header, the
+// global palette and the extensions before it; 0 if there is none.
+size_t FirstImageDescriptor(const std::string &s) {
+    size_t i = 13;
+    if (s.size() > 10 && (s[10] & 0x80) != 0) i += 3u << ((s[10] & 7) + 1);
+    while (i + 1 < s.size() && s[i] == 0x21) {
+        for (i += 2; i < s.size() && s[i] != 0; i += (uint8_t)s[i] + 1u) {
+        }
+        ++i;
+    }
+    return i < s.size() && s[i] == 0x2C ? i : 0;
+}
+
+// The GIF reader of these tests fails loudly: giflib's reason for a cut
+// file, and a frame off the screen named, never a short or garbled list.
+TEST_F(RenderCli, GifReaderReportsDamage) {
+    WritePpm(Path("picture.ppm"), MakeTexture(20, 10, 2));
+    RunOk({"--picture", Path("picture.ppm"), "--ticks", "2", "--out", Path("a.gif")});
+    std::string sGif = ReadFileBytes(Path("a.gif"));
+    ASSERT_EQ(ReadGifFrames(Path("a.gif")).sError, "");
+    WriteFileBytes(Path("cut.gif"), sGif.substr(0, sGif.size() - 10));
+    GifFrames cut = ReadGifFrames(Path("cut.gif"));
+    EXPECT_EQ(cut.sError, "cannot decode it: Failed to read from given file");
+    EXPECT_TRUE(cut.frames.empty());
+    size_t nAt = FirstImageDescriptor(sGif);
+    ASSERT_NE(nAt, 0u);
+    sGif[nAt + 1] = 15;  // the first frame's left edge: 15 + 20 > 20
+    WriteFileBytes(Path("off.gif"), sGif);
+    GifFrames off = ReadGifFrames(Path("off.gif"));
+    EXPECT_EQ(off.sError, "frame 0: rectangle 20 x 10 at 15,0 is not on the 20 x 10 screen");
+    EXPECT_TRUE(off.frames.empty());
+}
+
 // A picture whose frames need no more colours than a GIF holds (a dozen
 // colours mixed by the smoothing) makes an exact GIF.
 TEST_F(RenderCli, GifOfFewColoursIsExact) {
@@ -247,6 +281,7 @@ TEST_F(RenderCli, GifOfFewColoursIsExact) {
                Path(pszName)});
     }
     GifFrames gif = ReadGifFrames(Path("a.gif"));
+    ASSERT_EQ(gif.sError, "");
     ASSERT_EQ(gif.frames.size(), 13u);
     for (size_t n = 0; n < gif.frames.size(); ++n) {
         std::string sNumber = std::to_string(n);

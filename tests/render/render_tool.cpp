@@ -154,76 +154,99 @@ TestImage ReadLastWebpFrame(const std::string &sPath) {
 
 namespace {
 
-// Paints one GIF frame onto the canvas.
-void ComposeGifFrame(const GifFileType *pGif, int nFrame, TestImage *pCanvas) {
+// Why frame n of a slurped GIF cannot be shown, or "": its rectangle must lie
+// on the screen, it must have a palette and every index must be in it.
+std::string GifFrameFault(const GifFileType *pGif, int n) {
+    const SavedImage &frame = pGif->SavedImages[n];
+    const GifImageDesc &desc = frame.ImageDesc;
+    std::string sFrame = "frame " + std::to_string(n) + ": ";
+    if (desc.Left < 0 || desc.Top < 0 || desc.Width < 1 || desc.Height < 1 ||
+        desc.Left + desc.Width > pGif->SWidth || desc.Top + desc.Height > pGif->SHeight) {
+        return sFrame + "rectangle " + std::to_string(desc.Width) + " x " +
+               std::to_string(desc.Height) + " at " + std::to_string(desc.Left) + "," +
+               std::to_string(desc.Top) + " is not on the " + std::to_string(pGif->SWidth) + " x " +
+               std::to_string(pGif->SHeight) + " screen";
+    }
+    const ColorMapObject *pMap = desc.ColorMap ? desc.ColorMap : pGif->SColorMap;
+    if (pMap == nullptr) return sFrame + "no palette";
+    for (int i = 0; i < desc.Width * desc.Height; ++i) {
+        if (frame.RasterBits[i] >= pMap->ColorCount) {
+            return sFrame + "index " + std::to_string(frame.RasterBits[i]) + " past the " +
+                   std::to_string(pMap->ColorCount) + " colours";
+        }
+    }
+    return "";
+}
+
+// Paints one GIF frame onto the canvas and its indices, transparent pixels
+// skipped.
+void ComposeGifFrame(GifFileType *pGif, int nFrame, TestImage *pCanvas,
+                     std::vector<uint8_t> *pIndices) {
     const SavedImage &frame = pGif->SavedImages[nFrame];
     const ColorMapObject *pMap =
         frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : pGif->SColorMap;
     GraphicsControlBlock gcb = {};
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-    DGifSavedExtensionToGCB(const_cast<GifFileType *>(pGif), nFrame, &gcb);
+    DGifSavedExtensionToGCB(pGif, nFrame, &gcb);
     const GifImageDesc &desc = frame.ImageDesc;
     for (int y = 0; y < desc.Height; ++y) {
         for (int x = 0; x < desc.Width; ++x) {
             int nIndex = frame.RasterBits[y * desc.Width + x];
-            if (nIndex == gcb.TransparentColor || pMap == nullptr) continue;
-            size_t i = ((size_t)(desc.Top + y) * pCanvas->nWidth + (desc.Left + x)) * 3;
-            pCanvas->rgb[i + 0] = pMap->Colors[nIndex].Red;
-            pCanvas->rgb[i + 1] = pMap->Colors[nIndex].Green;
-            pCanvas->rgb[i + 2] = pMap->Colors[nIndex].Blue;
+            if (nIndex == gcb.TransparentColor) continue;
+            size_t iPixel = (size_t)(desc.Top + y) * pCanvas->nWidth + (size_t)(desc.Left + x);
+            pCanvas->rgb[3 * iPixel + 0] = pMap->Colors[nIndex].Red;
+            pCanvas->rgb[3 * iPixel + 1] = pMap->Colors[nIndex].Green;
+            pCanvas->rgb[3 * iPixel + 2] = pMap->Colors[nIndex].Blue;
+            (*pIndices)[iPixel] = (uint8_t)nIndex;
         }
+    }
+}
+
+std::string GifError(const char *pszWhat, int nError) {
+    const char *pszWhy = GifErrorString(nError);
+    return std::string(pszWhat) + ": " + (pszWhy ? pszWhy : "unknown error");
+}
+
+// Every frame of a slurped GIF, or the first fault.
+void ComposeGifFrames(GifFileType *pGif, GifFrames *pResult) {
+    if (pGif->ImageCount < 1) return void(pResult->sError = "no frames");
+    TestImage canvas;
+    canvas.nWidth = pGif->SWidth;
+    canvas.nHeight = pGif->SHeight;
+    canvas.rgb.assign((size_t)canvas.nWidth * canvas.nHeight * 3, 0);
+    std::vector<uint8_t> indices((size_t)canvas.nWidth * canvas.nHeight, 0);
+    for (int n = 0; n < pGif->ImageCount; ++n) {
+        pResult->sError = GifFrameFault(pGif, n);
+        if (!pResult->sError.empty()) return;
+        pResult->bLocalPalettes |= pGif->SavedImages[n].ImageDesc.ColorMap != nullptr;
+        ComposeGifFrame(pGif, n, &canvas, &indices);
+        pResult->frames.push_back(canvas);
+        pResult->indices.push_back(indices);
     }
 }
 
 }  // namespace
 
-TestImage ReadLastGifFrame(const std::string &sPath) {
-    int nError = 0;
-    GifFileType *pGif = DGifOpenFileName(sPath.c_str(), &nError);
-    TestImage canvas;
-    if (pGif == nullptr) return canvas;
-    if (DGifSlurp(pGif) == GIF_OK && pGif->ImageCount > 0) {
-        canvas.nWidth = pGif->SWidth;
-        canvas.nHeight = pGif->SHeight;
-        canvas.rgb.assign((size_t)canvas.nWidth * canvas.nHeight * 3, 0);
-        for (int i = 0; i < pGif->ImageCount; ++i) ComposeGifFrame(pGif, i, &canvas);
-    }
-    DGifCloseFile(pGif, &nError);
-    return canvas;
-}
-
 GifFrames ReadGifFrames(const std::string &sPath) {
     GifFrames result;
     int nError = 0;
     GifFileType *pGif = DGifOpenFileName(sPath.c_str(), &nError);
-    if (pGif == nullptr) return result;
-    if (DGifSlurp(pGif) == GIF_OK && pGif->ImageCount > 0) {
-        TestImage canvas;
-        canvas.nWidth = pGif->SWidth;
-        canvas.nHeight = pGif->SHeight;
-        canvas.rgb.assign((size_t)canvas.nWidth * canvas.nHeight * 3, 0);
-        std::vector<uint8_t> indices((size_t)canvas.nWidth * canvas.nHeight, 0);
-        for (int n = 0; n < pGif->ImageCount; ++n) {
-            const SavedImage &frame = pGif->SavedImages[n];
-            result.bLocalPalettes |= frame.ImageDesc.ColorMap != nullptr;
-            ComposeGifFrame(pGif, n, &canvas);
-            GraphicsControlBlock gcb = {};
-            gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-            DGifSavedExtensionToGCB(pGif, n, &gcb);
-            const GifImageDesc &desc = frame.ImageDesc;
-            for (int y = 0; y < desc.Height; ++y) {
-                for (int x = 0; x < desc.Width; ++x) {
-                    int nIndex = frame.RasterBits[y * desc.Width + x];
-                    if (nIndex == gcb.TransparentColor) continue;
-                    indices[(size_t)(desc.Top + y) * canvas.nWidth + (desc.Left + x)] =
-                        (uint8_t)nIndex;
-                }
-            }
-            result.frames.push_back(canvas);
-            result.indices.push_back(indices);
-        }
+    if (pGif == nullptr) {
+        result.sError = GifError("cannot open it", nError);
+        return result;
     }
-    DGifCloseFile(pGif, &nError);
+    if (DGifSlurp(pGif) != GIF_OK) {
+        result.sError = GifError("cannot decode it", pGif->Error);
+    } else {
+        ComposeGifFrames(pGif, &result);
+    }
+    if (DGifCloseFile(pGif, &nError) != GIF_OK && result.sError.empty()) {
+        result.sError = GifError("cannot close it", nError);
+    }
+    if (!result.sError.empty()) {
+        result.frames.clear();
+        result.indices.clear();
+    }
     return result;
 }
 

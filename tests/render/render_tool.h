@@ -46,12 +46,12 @@ TestImage ReadPng(const std::string &sPath);
 // The last frame of a WebP animation, fully composed; empty on failure.
 TestImage ReadLastWebpFrame(const std::string &sPath);
 
-// The last frame of a GIF animation composed over its earlier frames
-// (frames left in place, transparent pixels skipped); empty on failure.
-TestImage ReadLastGifFrame(const std::string &sPath);
-// Every frame of a GIF animation as a decoder shows it, in colours and in
-// palette indices; empty on failure.
+// Every frame of a GIF animation as a decoder shows it (frames left in
+// place, transparent pixels skipped), in colours and in palette indices;
+// on any failure no frames and the reason (giflib's own, or which frame's
+// rectangle or indices are wrong).
 struct GifFrames {
+    std::string sError;
     bool bLocalPalettes = false;  // any frame brings a palette of its own
     std::vector<TestImage> frames;
     std::vector<std::vector<uint8_t>> indices;  // per frame, per pixel
