@@ -4,10 +4,15 @@
 
 #include <vector>
 
+#include "bmp_file.h"
 #include "headless.h"
 #include "resource_registry.h"
 
 namespace {
+
+// A few bytes of run-length data may declare a bitmap of up to 1 GiB, which
+// the stand-in makes and fills; such sizes only slow the search down.
+const long long kMostPixels = 1 << 22;
 
 PLATFORM_RESOURCE g_resource = {"BITMAP", "FUZZ", nullptr, 0, nullptr};
 
@@ -19,6 +24,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t cbData) {
+    BMP_FILE_LAYOUT layout;
+    if (BmpFileParse(pData, cbData, &layout) == NULL &&
+        (long long)layout.cx * layout.cy > kMostPixels) {
+        return 0;
+    }
     std::vector<unsigned char> bytes(pData, pData + cbData);  // exact size for ASan
     g_resource.pData = bytes.data();
     g_resource.cbData = bytes.size();
