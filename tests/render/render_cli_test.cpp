@@ -362,16 +362,30 @@ TEST_F(RenderCli, ModeIsRightClicksAtTickZero) {
     }
 }
 
-// Ticks 0..3 of still water look alike (the rain's first drop shows from
-// tick 5): both animations keep all four frames.
+// With the automatic mode off and no click, the water stays still: both
+// animations keep every tick, 30 ms each, and every frame is the first
+// (in rain this picture changes from tick 7).
 TEST_F(RenderCli, StillAnimations) {
-    if (!HaveIdentify()) GTEST_SKIP() << "ImageMagick's identify is not installed";
     WritePpm(Path("picture.ppm"), MakeTexture(20, 10, 2));
-    for (const char *pszName : {"s.gif", "s.webp"}) {
-        RunOk({"--picture", Path("picture.ppm"), "--ticks", "3", "--out", Path(pszName)});
+    for (const char *pszName : {"s.gif", "s.webp", "first.png"}) {
+        RunOk({"--picture", Path("picture.ppm"), "--mode", "off", "--ticks",
+               pszName[0] == 'f' ? "0" : "12", "--out", Path(pszName)});
     }
-    EXPECT_EQ(IdentifyFrames(Path("s.gif"), "%T"), std::vector<std::string>(4, "3"));
-    EXPECT_EQ(IdentifyFrames(Path("s.webp"), "%T"), std::vector<std::string>(4, "3"));
+    TestImage still = ReadPng(Path("first.png"));
+    ASSERT_EQ(still.rgb, StillWaterFrame(MakeTexture(20, 10, 2)).rgb);
+    GifFrames gif = ReadGifFrames(Path("s.gif"));
+    ASSERT_EQ(gif.sError, "");
+    std::vector<TestImage> webp = ReadWebpFrames(Path("s.webp"));
+    ASSERT_EQ(gif.frames.size(), 13u);
+    ASSERT_EQ(webp.size(), 13u);
+    for (size_t n = 0; n < 13; ++n) {
+        SCOPED_TRACE("frame " + std::to_string(n));
+        EXPECT_EQ(gif.frames[n].rgb, gif.frames[0].rgb);
+        ExpectSameImage(webp[n], still, Path("actual-" + std::to_string(n) + ".png"));
+    }
+    if (!HaveIdentify()) GTEST_SKIP() << "ImageMagick's identify is not installed";
+    EXPECT_EQ(IdentifyFrames(Path("s.gif"), "%T"), std::vector<std::string>(13, "3"));
+    EXPECT_EQ(IdentifyFrames(Path("s.webp"), "%T"), std::vector<std::string>(13, "3"));
 }
 
 TEST_F(RenderCli, SameCommandGivesSameBytes) {

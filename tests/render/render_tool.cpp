@@ -123,23 +123,27 @@ TestImage ReadPng(const std::string &sPath) {
     return image;
 }
 
-TestImage ReadLastWebpFrame(const std::string &sPath) {
+std::vector<TestImage> ReadWebpFrames(const std::string &sPath) {
     std::string sBytes = ReadFileBytes(sPath);
     WebPData data = {(const uint8_t *)sBytes.data(), sBytes.size()};
     WebPAnimDecoderOptions options;
     WebPAnimDecoderOptionsInit(&options);
     options.color_mode = MODE_RGBA;
     WebPAnimDecoder *pDecoder = WebPAnimDecoderNew(&data, &options);
-    TestImage image;
-    if (pDecoder == nullptr) return image;
+    std::vector<TestImage> frames;
     WebPAnimInfo info;
-    WebPAnimDecoderGetInfo(pDecoder, &info);
+    if (pDecoder == nullptr || !WebPAnimDecoderGetInfo(pDecoder, &info)) {
+        WebPAnimDecoderDelete(pDecoder);
+        return frames;
+    }
     uint8_t *pRgba = nullptr;
     int nTimestamp = 0;
     while (WebPAnimDecoderHasMoreFrames(pDecoder)) {
-        if (!WebPAnimDecoderGetNext(pDecoder, &pRgba, &nTimestamp)) break;
-    }
-    if (pRgba != nullptr) {
+        if (!WebPAnimDecoderGetNext(pDecoder, &pRgba, &nTimestamp)) {
+            frames.clear();
+            break;
+        }
+        TestImage image;
         image.nWidth = (int)info.canvas_width;
         image.nHeight = (int)info.canvas_height;
         size_t nPixels = (size_t)image.nWidth * (size_t)image.nHeight;
@@ -147,9 +151,15 @@ TestImage ReadLastWebpFrame(const std::string &sPath) {
         for (size_t i = 0; i < nPixels; ++i) {
             for (int k = 0; k < 3; ++k) image.rgb[3 * i + k] = pRgba[4 * i + k];
         }
+        frames.push_back(image);
     }
     WebPAnimDecoderDelete(pDecoder);
-    return image;
+    return frames;
+}
+
+TestImage ReadLastWebpFrame(const std::string &sPath) {
+    std::vector<TestImage> frames = ReadWebpFrames(sPath);
+    return frames.empty() ? TestImage() : frames.back();
 }
 
 namespace {

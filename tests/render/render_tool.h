@@ -43,7 +43,9 @@ void WriteBmp(const std::string &sPath, const TestImage &image);
 
 // Decodes a PNG; empty image on failure.
 TestImage ReadPng(const std::string &sPath);
-// The last frame of a WebP animation, fully composed; empty on failure.
+// Every frame of a WebP animation, fully composed; none if any fails.
+std::vector<TestImage> ReadWebpFrames(const std::string &sPath);
+// The last of them; empty on failure.
 TestImage ReadLastWebpFrame(const std::string &sPath);
 
 // Every frame of a GIF animation as a decoder shows it (frames left in
