@@ -15,7 +15,7 @@ struct RenderLimits {
     int nMaxPixels;       // pixels in all; 0 for no limit beyond the sides
 };
 
-// The limits of kind; every kind has a row.
+// The limits of kind, or null: a video's depend on its codec (VideoCheckSize).
 const RenderLimits *RenderLimitsOf(RenderOutKind kind);
 
 // Whether a w x h picture fits the output; false with the reason, naming

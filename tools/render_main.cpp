@@ -122,7 +122,7 @@ int main(int argc, char **argv) {
     if (!CheckRenderClicks(args, w, h, &sError)) return Complain(sError, 2);
     bool bVideo = args.kind == OUT_MP4 || args.kind == OUT_WEBM;
     if (bVideo && !VideoCheckSize(args.sCodec, w, h, &sError)) return Complain(sError, 2);
-    if (!CheckRenderLimits(args.kind, args.sOut, w, h, &sError)) return Complain(sError, 1);
+    if (!CheckRenderLimits(args.kind, args.sOut, w, h, &sError)) return Complain(sError, 2);
     // An interrupted render leaves no temporary file behind.
     OutputFileCatchSignals();
     return Render(args, args.sPicture.empty() ? nullptr : &picture);

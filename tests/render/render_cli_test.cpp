@@ -719,7 +719,7 @@ TEST_F(RenderCli, OutputLimitsAreCheckedBeforeTheRun) {
         SCOPED_TRACE(pszPicture);
         ToolRun run = RunTool(
             {"--picture", Path(pszPicture), "--ticks", "1", "--out", Path("missing/x.webp")});
-        EXPECT_EQ(run.nExitCode, 1);
+        EXPECT_EQ(run.nExitCode, 2);
         EXPECT_NE(run.sErr.find("cannot write " + Path("missing/x.webp") +
                                 ": WebP pictures are at most 16383 pixels a side"),
                   std::string::npos)
