@@ -1,7 +1,9 @@
 // The page on its virtual clock (?test) draws exactly the frames the
 // offline renderer writes for the same input: node exact_test.js --site DIR
-// --render pelluna-render --work DIR. The input goes in as real mouse and
-// touch events, once through a canvas that CSS draws at twice its size.
+// --render pelluna-render --work DIR [--build simd|scalar]. The input goes
+// in as real mouse and touch events, once through a canvas that CSS draws
+// at twice its size. --build scalar runs the page in a browser that is
+// taken to lack WebAssembly SIMD, so the page must pick its scalar build.
 'use strict';
 const {execFileSync} = require('child_process');
 const fs = require('fs');
@@ -62,10 +64,18 @@ async function main() {
   execFileSync(opts.render, [...renderArgs(), '--out', framesDir + '/'], {stdio: 'inherit'});
   const expected = (t) => readPicture(path.join(framesDir, `frame-${String(t).padStart(5, '0')}.png`));
 
+  const build = opts.build || 'simd';
   const page = await openPelluna(opts.site, '?test');
   try {
+    if (build === 'scalar') {
+      await page.send('Page.addScriptToEvaluateOnNewDocument',
+                      {source: 'WebAssembly.validate = () => false;'});
+      await page.send('Page.reload');
+    }
     await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 2});
     await page.waitFor('window.pelluna && pelluna.test', 15000);
+    const chosen = await page.evaluate('window.pellunaBuild');
+    c.check(chosen === build, `the page runs its ${chosen} build (${build} expected)`);
     let mismatched = 0;
     for (let t = 0; t <= TICKS; ++t) {
       await page.evaluate('pelluna.test.idle()');

@@ -256,6 +256,8 @@ async function main() {
     if (!c.check(ringBad === 0, `outermost ring equals the picture (${ringBad} differ)`)) {
       c.save('first-frame.png', first);
     }
+    const build = await page.evaluate('window.pellunaBuild');
+    c.check(build === 'simd', `a browser with WebAssembly SIMD gets the page's ${build} build`);
     const layout = await page.evaluate('pelluna.layoutChecked()');
     c.check(layout === 12, `the page checked the input record against the program's (${layout} words)`);
     const title = await page.evaluate('document.title');
