@@ -257,9 +257,9 @@ const Option kOptions[] = {
     {"--threads", nullptr, "N", USE_ONCE, ApplyThreads, nullptr,
      "threads that step and render a big picture (half a\n"
      "million pixels and more) in row bands (default: one\n"
-     "per processor the process may use), and encode up to\n"
-     "four WebP frames at once; every count gives the same\n"
-     "bytes"},
+     "per processor the process may use), encode up to\n"
+     "four WebP frames at once, and code video; every\n"
+     "count gives the same bytes"},
     {"--quality", nullptr, "Q", USE_ONCE, ApplyQuality, nullptr,
      "quality of a video or a lossy WebP, 0 to 100:\n"
      "higher is better and bigger (video default 60);\n"
@@ -281,7 +281,8 @@ const Option kOptions[] = {
      "NAME.webp  animation of ticks 0..N, looping; lossless\n"
      "           unless --quality is given\n"
      "NAME.mp4   video of ticks 0..N, 30 ms a frame, H.264\n"
-     "           (or AV1), Y'CbCr 4:2:0 BT.709\n"
+     "           (or AV1), Y'CbCr 4:2:0 BT.709; H.264 shows\n"
+     "           odd sides one larger, sides under 16 as 16\n"
      "NAME.webm  video of ticks 0..N, 30 ms a frame, VP9\n"
      "           (or AV1), Y'CbCr 4:2:0 BT.709"},
     {"--help", "-h", nullptr, USE_ALONE, nullptr, &RenderArgs::bHelp, "show this text"},

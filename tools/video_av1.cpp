@@ -33,11 +33,12 @@ const unsigned kKeyPeriod = 256;
 // gives some 32.5 dB on the embedded picture's rain.
 int LevelOf(int nQuality) { return VideoQuantiser(nQuality, 63, 39, 0); }
 
-// Tile columns (log2) so that each is at least 256 pixels wide: the
-// threads then share the rows of every frame.
-int TileColumnsLog2(int w, unsigned nThreads) {
+// Tile columns (log2), each at least 256 pixels wide, at most eight, for
+// the threads to share; by the width alone, so that every thread count
+// gives the same bytes.
+int TileColumnsLog2(int w) {
     int n = 0;
-    while ((w >> (n + 1)) >= 256 && (1u << (n + 1)) <= nThreads && n < 6) ++n;
+    while ((w >> (n + 1)) >= 256 && n < 3) ++n;
     return n;
 }
 
@@ -64,7 +65,7 @@ bool SetControls(Av1Encoder *p, const VideoSetup &setup) {
     return Control(p, AOME_SET_CPUUSED, kCpuUsed) &&
            (setup.nBitrateKbps || Control(p, AOME_SET_CQ_LEVEL, LevelOf(setup.nQuality))) &&
            Control(p, AV1E_SET_ROW_MT, 1) &&
-           Control(p, AV1E_SET_TILE_COLUMNS, TileColumnsLog2(setup.nWidth, setup.nThreads)) &&
+           Control(p, AV1E_SET_TILE_COLUMNS, TileColumnsLog2(setup.nWidth)) &&
            Control(p, AV1E_SET_COLOR_PRIMARIES, AOM_CICP_CP_BT_709) &&
            Control(p, AV1E_SET_TRANSFER_CHARACTERISTICS, AOM_CICP_TC_BT_709) &&
            Control(p, AV1E_SET_MATRIX_COEFFICIENTS, AOM_CICP_MC_BT_709) &&
@@ -82,7 +83,9 @@ Av1Encoder *Open(const VideoSetup &setup, std::string *pError) {
     cfg.g_w = (unsigned)setup.nWidth;
     cfg.g_h = (unsigned)setup.nHeight;
     cfg.g_timebase = {1, 1000};  // milliseconds
-    cfg.g_threads = std::min(setup.nThreads, 64u);
+    // One thread codes otherwise than two or more do (which all agree), so
+    // two at least: every --threads gives the same bytes.
+    cfg.g_threads = std::min(std::max(setup.nThreads, 2u), 64u);
     cfg.g_lag_in_frames = kLagFrames;
     cfg.g_pass = AOM_RC_ONE_PASS;
     cfg.kf_max_dist = kKeyPeriod;

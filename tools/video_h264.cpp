@@ -77,10 +77,14 @@ void SetParams(const VideoSetup &setup, int w, int h, SEncParamExt *p) {
     pLayer->uiProfileIdc = PRO_MAIN;
     pLayer->iDLayerQp = QuantiserOf(setup.nQuality);
     unsigned nRows = (unsigned)std::max(1, (h / 16) / kMinSliceRows);
-    unsigned nSlices = std::min(std::min(std::max(setup.nThreads, 1u), kMaxSlices), nRows);
+    // By the size alone, so that every thread count gives the same bytes.
+    unsigned nSlices = std::min(kMaxSlices, nRows);
     pLayer->sSliceArgument.uiSliceMode = nSlices > 1 ? SM_FIXEDSLCNUM_SLICE : SM_SINGLE_SLICE;
     pLayer->sSliceArgument.uiSliceNum = nSlices;
-    p->iMultipleThreadIdc = (unsigned short)nSlices;
+    // One thread codes several slices otherwise than two or more do (which
+    // all agree): several slices always get two at least.
+    unsigned nThreads = std::min(std::max(setup.nThreads, 2u), nSlices);
+    p->iMultipleThreadIdc = (unsigned short)(nSlices > 1 ? nThreads : 1);
     SetColour(pLayer);
     if (setup.nBitrateKbps == 0) {
         p->iMinQp = p->iMaxQp = pLayer->iDLayerQp;

@@ -82,6 +82,26 @@ TEST_F(VideoCli, VideoHoldsTheExactFramesAtTheirTimes) {
     }
 }
 
+// The encoders' threads share slices (H.264) or tiles (AV1) laid out by
+// the picture's size alone, so any count gives the same file.
+TEST_F(VideoCli, EveryThreadCountGivesTheSameBytes) {
+    WritePpm(Path("big.ppm"), MakeTexture(520, 272, 9));  // two slices, two tiles
+    for (const char *pszCodec : {"h264", "av1"}) {
+        SCOPED_TRACE(pszCodec);
+        std::string sFirst;
+        for (const char *pszThreads : {"1", "3"}) {
+            ToolRun run =
+                RunTool({"--picture", Path("big.ppm"), "--ticks", "3", "--click", "1:260,130",
+                         "--threads", pszThreads, "--codec", pszCodec, "--out", Path("t.mp4")});
+            ASSERT_EQ(run.nExitCode, 0) << run.sErr;
+            std::string sBytes = ReadFileBytes(Path("t.mp4"));
+            ASSERT_GT(sBytes.size(), 1000u);
+            if (sFirst.empty()) sFirst = sBytes;
+            EXPECT_TRUE(sBytes == sFirst) << pszThreads << " threads";
+        }
+    }
+}
+
 struct ErrorCase {
     const char *pszWhat;
     std::vector<std::string> args;  // "@" starts a path in the scratch directory
