@@ -1,6 +1,8 @@
 // libwebm's callback parser walks the file once; libvpx decodes the frames.
 #include "webm_read.h"
 
+#include "video_read.h"
+
 #include <vpx/vp8dx.h>
 #include <vpx/vpx_decoder.h>
 #include <webm/buffer_reader.h>
@@ -134,25 +136,70 @@ private:
 uint8_t Clamp(double d) { return (uint8_t)std::lround(d < 0 ? 0 : d > 255 ? 255 : d); }
 
 // BT.709 limited range back to RGB, each chroma sample over its 2 x 2 block.
-TestImage ToRgb(const vpx_image_t *pImage) {
+TestImage ToRgb(int w, int h, const uint8_t *pY, int nStrideY, const uint8_t *pCb,
+                const uint8_t *pCr, int nStrideC) {
     TestImage image;
-    image.nWidth = (int)pImage->d_w;
-    image.nHeight = (int)pImage->d_h;
-    image.rgb.resize((size_t)image.nWidth * (size_t)image.nHeight * 3);
-    for (int y = 0; y < image.nHeight; ++y) {
-        const uint8_t *pY = pImage->planes[VPX_PLANE_Y] + y * pImage->stride[VPX_PLANE_Y];
-        const uint8_t *pU = pImage->planes[VPX_PLANE_U] + (y / 2) * pImage->stride[VPX_PLANE_U];
-        const uint8_t *pV = pImage->planes[VPX_PLANE_V] + (y / 2) * pImage->stride[VPX_PLANE_V];
-        for (int x = 0; x < image.nWidth; ++x) {
-            double l = 255.0 / 219 * (pY[x] - 16);
-            double cb = 255.0 / 224 * (pU[x / 2] - 128), cr = 255.0 / 224 * (pV[x / 2] - 128);
-            uint8_t *p = &image.rgb[((size_t)y * (size_t)image.nWidth + (size_t)x) * 3];
+    image.nWidth = w;
+    image.nHeight = h;
+    image.rgb.resize((size_t)w * (size_t)h * 3);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t *pRowY = pY + (size_t)y * (size_t)nStrideY;
+        const uint8_t *pRowCb = pCb + (size_t)(y / 2) * (size_t)nStrideC;
+        const uint8_t *pRowCr = pCr + (size_t)(y / 2) * (size_t)nStrideC;
+        for (int x = 0; x < w; ++x) {
+            double l = 255.0 / 219 * (pRowY[x] - 16);
+            double cb = 255.0 / 224 * (pRowCb[x / 2] - 128);
+            double cr = 255.0 / 224 * (pRowCr[x / 2] - 128);
+            uint8_t *p = &image.rgb[((size_t)y * (size_t)w + (size_t)x) * 3];
             p[0] = Clamp(l + 1.5748 * cr);
             p[1] = Clamp(l - 0.1873 * cb - 0.4681 * cr);
             p[2] = Clamp(l + 1.8556 * cb);
         }
     }
     return image;
+}
+
+DecodedVideo DecodeVp9(const WebmFile &file) {
+    DecodedVideo video;
+    vpx_codec_ctx_t codec;
+    if (vpx_codec_dec_init(&codec, vpx_codec_vp9_dx(), nullptr, 0) != VPX_CODEC_OK) {
+        video.sError = "no VP9 decoder";
+        return video;
+    }
+    video.bOk = video.bBt709 = video.bStudio = true;
+    for (const WebmFrame &frame : file.frames) {
+        if (vpx_codec_decode(&codec, frame.data.data(), (unsigned)frame.data.size(), nullptr, 0) !=
+            VPX_CODEC_OK) {
+            video.bOk = false;
+            video.sError = vpx_codec_error(&codec);
+            break;
+        }
+        vpx_codec_iter_t iter = nullptr;
+        while (vpx_image_t *p = vpx_codec_get_frame(&codec, &iter)) {
+            video.bBt709 = video.bBt709 && p->cs == VPX_CS_BT_709;
+            video.bStudio = video.bStudio && p->range == VPX_CR_STUDIO_RANGE;
+            video.frames.push_back(ToRgb((int)p->d_w, (int)p->d_h, p->planes[VPX_PLANE_Y],
+                                         p->stride[VPX_PLANE_Y], p->planes[VPX_PLANE_U],
+                                         p->planes[VPX_PLANE_V], p->stride[VPX_PLANE_U]));
+        }
+    }
+    vpx_codec_destroy(&codec);
+    return video;
+}
+
+DecodedVideo DecodeAv1Track(const WebmFile &file) {
+    DecodedVideo video;
+    std::vector<std::string> samples;
+    for (const WebmFrame &frame : file.frames)
+        samples.emplace_back(frame.data.begin(), frame.data.end());
+    std::vector<DecodedFrame> decoded;
+    video.bOk = DecodeAv1(samples, &decoded, &video.sError);
+    for (const DecodedFrame &f : decoded) {
+        int nStrideC = (f.nWidth + 1) / 2;
+        video.frames.push_back(
+            ToRgb(f.nWidth, f.nHeight, f.y.data(), f.nWidth, f.cb.data(), f.cr.data(), nStrideC));
+    }
+    return video;
 }
 
 }  // namespace
@@ -168,28 +215,10 @@ WebmFile ReadWebm(const std::string &sPath) {
     return file;
 }
 
-DecodedVideo DecodeVp9(const WebmFile &file) {
+DecodedVideo DecodeWebm(const WebmFile &file) {
+    if (file.sCodecId == "V_VP9") return DecodeVp9(file);
+    if (file.sCodecId == "V_AV1") return DecodeAv1Track(file);
     DecodedVideo video;
-    vpx_codec_ctx_t codec;
-    if (vpx_codec_dec_init(&codec, vpx_codec_vp9_dx(), nullptr, 0) != VPX_CODEC_OK) {
-        video.sError = "no VP9 decoder";
-        return video;
-    }
-    video.bOk = true;
-    for (const WebmFrame &frame : file.frames) {
-        if (vpx_codec_decode(&codec, frame.data.data(), (unsigned)frame.data.size(), nullptr, 0) !=
-            VPX_CODEC_OK) {
-            video.bOk = false;
-            video.sError = vpx_codec_error(&codec);
-            break;
-        }
-        vpx_codec_iter_t iter = nullptr;
-        while (vpx_image_t *pImage = vpx_codec_get_frame(&codec, &iter)) {
-            video.bBt709 = video.bBt709 && pImage->cs == VPX_CS_BT_709;
-            video.bStudio = video.bStudio && pImage->range == VPX_CR_STUDIO_RANGE;
-            video.frames.push_back(ToRgb(pImage));
-        }
-    }
-    vpx_codec_destroy(&codec);
+    video.sError = "no decoder for " + file.sCodecId;
     return video;
 }

@@ -40,15 +40,16 @@ struct WebmFile {
 
 WebmFile ReadWebm(const std::string &sPath);
 
-// Decoded frames of a VP9 track as RGB (BT.709, limited range), with
-// what the bitstream says of its colour; bOk false on any decoder error.
+// Decoded frames of the track as RGB (BT.709, limited range): VP9 with
+// libvpx, AV1 with dav1d. For VP9, also what the bitstream says of its
+// colour. bOk false on any decoder error.
 struct DecodedVideo {
     bool bOk = false;
     std::string sError;
     std::vector<TestImage> frames;
-    bool bBt709 = true;   // every frame says BT.709
-    bool bStudio = true;  // every frame says limited range
+    bool bBt709 = false;   // VP9: every frame says BT.709
+    bool bStudio = false;  // VP9: every frame says limited range
 };
-DecodedVideo DecodeVp9(const WebmFile &file);
+DecodedVideo DecodeWebm(const WebmFile &file);
 
 #endif  // PELLUNA_TESTS_RENDER_WEBM_READ_H

@@ -73,6 +73,8 @@ bool Begin(FILE *pFile, const VideoSetup &setup, unsigned nFrames, Writer *pWrit
     stream.pEncoder = pWriter->pEncoder;
     stream.setup = setup;
     stream.nFrames = nFrames;
+    stream.nShownWidth = setup.nWidth;
+    stream.nShownHeight = setup.nHeight;
     pWriter->pMuxer = kWebmContainer.pfnBegin(stream, pError);
     return pWriter->pMuxer != nullptr;
 }
@@ -186,7 +188,7 @@ TEST_F(WebmVideoTest, EveryFrameComesBackAtItsTimeSizeAndColour) {
         EXPECT_EQ(file.cueTimes[0], 0u);
         EXPECT_EQ(file.cueKeyFrameAt, std::vector<uint64_t>(file.cueTimes.size(), 1));
 
-        DecodedVideo video = DecodeVp9(file);
+        DecodedVideo video = DecodeWebm(file);
         ASSERT_TRUE(video.bOk) << video.sError;
         ASSERT_EQ(video.frames.size(), (size_t)c.nFrames);
         EXPECT_TRUE(video.bBt709);
@@ -220,7 +222,7 @@ TEST_F(WebmVideoTest, QualityAndBitrateOrderSizeAndFidelity) {
         setup.nBitrateKbps = c.nKbps;
         std::vector<TestImage> frames;
         ASSERT_TRUE(Write(c.pszName, setup, 10, &frames));
-        DecodedVideo video = DecodeVp9(ReadWebm(sDir + "/" + c.pszName));
+        DecodedVideo video = DecodeWebm(ReadWebm(sDir + "/" + c.pszName));
         ASSERT_TRUE(video.bOk) << video.sError;
         ASSERT_EQ(video.frames.size(), frames.size());
         double dSum = 0;
