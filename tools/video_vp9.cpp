@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "video_encode.h"
-#include "video_output.h"
 
 namespace {
 
@@ -51,16 +50,6 @@ bool VpxFail(vpx_codec_ctx_t *pCodec, const char *pszWhat, std::string *pError) 
                 pError);
 }
 
-// --quality onto the level, in two straight lines meeting at the default.
-int CqLevel(int nQuality) {
-    int q = nQuality < 0 ? kVideoDefaultQuality : nQuality > 100 ? 100 : nQuality;
-    if (q <= kVideoDefaultQuality) {
-        return 63 - ((63 - kLevelAtDefault) * q + kVideoDefaultQuality / 2) / kVideoDefaultQuality;
-    }
-    int nSpan = 100 - kVideoDefaultQuality;
-    return (kLevelAtDefault * (100 - q) + nSpan / 2) / nSpan;
-}
-
 int TileColumnsLog2(int w) {
     int n = 0;
     while (n < kMostTileLog2 && (w >> (n + 1)) >= kMinTileWidth) ++n;
@@ -94,7 +83,8 @@ bool Configure(Vp9Encoder *p, const VideoSetup &setup, std::string *pError) {
                Control(p, VP9E_SET_COLOR_SPACE, VPX_CS_BT_709, pError) &&
                Control(p, VP9E_SET_COLOR_RANGE, VPX_CR_STUDIO_RANGE, pError);
     if (bOk && setup.nBitrateKbps == 0) {
-        bOk = Control(p, VP8E_SET_CQ_LEVEL, CqLevel(setup.nQuality), pError);
+        bOk = Control(p, VP8E_SET_CQ_LEVEL, VideoQuantiser(setup.nQuality, 63, kLevelAtDefault, 0),
+                      pError);
     }
     if (!bOk) vpx_codec_destroy(&p->codec);
     return bOk;

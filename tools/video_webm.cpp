@@ -26,8 +26,8 @@ VideoMuxer *Begin(const VideoStream &stream, std::string *pError) {
         *pError = std::string("WebM holds vp9 or av1, not ") + stream.pCodec->pszName;
         return nullptr;
     }
-    WebmTrack track = {pszId, stream.pCodec->pfnConfig(stream.pEncoder), stream.setup.nWidth,
-                       stream.setup.nHeight, stream.setup.nFrameMs};
+    WebmTrack track = {pszId, stream.pCodec->pfnConfig(stream.pEncoder), stream.nShownWidth,
+                       stream.nShownHeight, stream.setup.nFrameMs};
     return reinterpret_cast<VideoMuxer *>(WebmBegin(stream.pFile, track, pError));
 }
 
