@@ -2,6 +2,8 @@
 // exact frames, each at its time, and a failed write leaves nothing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -106,18 +108,28 @@ TEST_F(RenderWebm, FailedWritesLeaveNothing) {
     ToolRun missing = RunTool({"--ticks", "2", "--out", Path("missing/x.webm")});
     EXPECT_EQ(missing.nExitCode, 1);
     EXPECT_NE(missing.sErr.find("No such file"), std::string::npos) << missing.sErr;
-    // A file size limit stands in for a full disk: writes fail with EFBIG
-    // once the file reaches 16 KiB (SIGXFSZ ignored, as the shell leaves it).
-    std::string sCommand = "trap '' XFSZ; ulimit -f 16; exec '" PELLUNA_RENDER_EXE
-                           "' --ticks 40 --out '" +
-                           Path("full.webm") + "' 2>'" + Path("err.txt") + "'";
-    int nStatus = std::system(("bash -c \"" + sCommand + "\"").c_str());
-    ASSERT_TRUE(WIFEXITED(nStatus));
-    EXPECT_EQ(WEXITSTATUS(nStatus), 1);
-    std::string sErr = ReadFileBytes(Path("err.txt"));
-    EXPECT_NE(sErr.find("cannot write " + Path("full.webm")), std::string::npos) << sErr;
-    EXPECT_NE(sErr.find("File too large"), std::string::npos) << sErr;
-    EXPECT_EQ(ListDir(sDir), std::vector<std::string>{"err.txt"});
+    // A file size limit stands in for a full disk (SIGXFSZ ignored, as a
+    // shell may leave it): in the run, when the first Cluster is written
+    // (at the key frame of tick 300), and at its end, where the last
+    // Cluster, the Cues and the sizes are written.
+    WritePpm(Path("small.ppm"), MakeTexture(64, 48, 5));
+    const std::string sRun = "--picture '" + Path("small.ppm") + "' --ticks 320 --out ";
+    RunOk({"--picture", Path("small.ppm"), "--ticks", "320", "--out", Path("whole.webm")});
+    size_t cbWhole = ReadFileBytes(Path("whole.webm")).size();
+    ASSERT_EQ(unlink(Path("whole.webm").c_str()), 0);
+    for (size_t nLimitKb : {(size_t)4, (cbWhole - 1) / 1024}) {
+        SCOPED_TRACE(std::to_string(nLimitKb) + " KiB of " + std::to_string(cbWhole) + " bytes");
+        std::string sCommand = "trap '' XFSZ; ulimit -f " + std::to_string(nLimitKb) +
+                               "; exec '" PELLUNA_RENDER_EXE "' " + sRun + "'" + Path("full.webm") +
+                               "' 2>'" + Path("err.txt") + "'";
+        int nStatus = std::system(("bash -c \"" + sCommand + "\"").c_str());
+        ASSERT_TRUE(WIFEXITED(nStatus));
+        EXPECT_EQ(WEXITSTATUS(nStatus), 1);
+        std::string sErr = ReadFileBytes(Path("err.txt"));
+        EXPECT_NE(sErr.find("cannot write " + Path("full.webm")), std::string::npos) << sErr;
+        EXPECT_NE(sErr.find("File too large"), std::string::npos) << sErr;
+        EXPECT_EQ(ListDir(sDir), (std::vector<std::string>{"err.txt", "small.ppm"}));
+    }
 }
 
 }  // namespace
