@@ -30,7 +30,7 @@ status=0
 for name in "${targets[@]}"; do
   log=build/fuzz-runs/$name/log.txt
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 || true)
   if tail -1 "$log" | grep -qx 'exit 0'; then
     echo "$name: ${runs:-?} executions, ${cov:-cov: ?}"
   else

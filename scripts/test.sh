@@ -42,8 +42,12 @@ sanitizer_suite() {
     ctest -j"$JOBS" --output-on-failure -LE e2e) | tee "build/$name-ctest.log" || status=1
 }
 sanitizer_suite asan g++ gcc
-# Clang's also holds the fuzz targets: each runs its seeds, then fuzzes 30 s.
+# Clang's also holds the fuzz targets: each test replays its target's seeds.
 sanitizer_suite clang-asan clang++ clang -DPELLUNA_FUZZ=ON
+# Fuzzing mutates at random, so it is a step of its own, not a test: 30 s a
+# target from its seeds; a finding fails the run.
+echo "== Fuzzing, 30 s a target"
+bash scripts/fuzz.sh 30 | tee build/fuzz.log || status=1
 
 # Which suites ran and what each found, then one closing line over every
 # run, alone on its line in this exact form (CI reads it).
@@ -67,5 +71,6 @@ for suite in "release:native release" "asan:gcc ASan+UBSan" "clang-asan:clang AS
   echo "${suite#*:}: $((t - f - s)) passed, $f failed, $s skipped${labels:+ (labelled $labels)}"
   failed=$((failed + f)) total=$((total + t)) skipped=$((skipped + s))
 done
+echo "fuzzing, 30 s a target: $(grep -c ': FINDING' build/fuzz.log || true) findings"
 echo "$((total - failed - skipped)) passed, $failed failed, $skipped skipped"
 [[ $status -eq 0 && $failed -eq 0 ]]
