@@ -5,6 +5,7 @@
 #include <vpx/vp8cx.h>
 #include <vpx/vpx_encoder.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "video_encode.h"
@@ -28,8 +29,11 @@ const unsigned kLagFrames = 25;
 const int kCpuUsed = 2;
 // A key frame at least this often, so a player can seek (9 s).
 const unsigned kKeyFrameDistance = 300;
-// libvpx refuses more threads than this.
+// libvpx refuses more threads than this; with one thread it codes
+// otherwise (row-based threading off), so it gets two at least and the
+// bytes are the same for every --threads.
 const unsigned kMostThreads = 64;
+const unsigned kLeastThreads = 2;
 // Tiles are at least 256 pixels wide; up to 2^6 of them.
 const int kMinTileWidth = 256;
 const int kMostTileLog2 = 6;
@@ -69,7 +73,7 @@ bool Configure(Vp9Encoder *p, const VideoSetup &setup, std::string *pError) {
     cfg.g_h = (unsigned)setup.nHeight;
     cfg.g_timebase.num = 1;
     cfg.g_timebase.den = 1000;
-    cfg.g_threads = setup.nThreads < kMostThreads ? setup.nThreads : kMostThreads;
+    cfg.g_threads = std::min(std::max(setup.nThreads, kLeastThreads), kMostThreads);
     cfg.g_lag_in_frames = kLagFrames;
     cfg.kf_max_dist = kKeyFrameDistance;
     cfg.rc_end_usage = setup.nBitrateKbps > 0 ? VPX_VBR : VPX_Q;

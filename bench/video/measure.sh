@@ -14,7 +14,7 @@
 #  - encoding seconds per 100 frames on 1 and 4 threads (the run with the
 #    video minus the same run writing only its last frame).
 # Prints tables in Markdown. MEASURE_TICKS="60" and MEASURE_PICTURES="embedded"
-# shorten it.
+# shorten it; MEASURE_SPEED=0 leaves the times out.
 set -euo pipefail
 render=$(realpath "$1")
 work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/pelluna-video-XXXXXX")}
@@ -139,6 +139,7 @@ for pic in $pictures; do
   done
 done
 
+[[ ${MEASURE_SPEED:-1} == 1 ]] || exit 0
 echo
 echo "## Encoding seconds per 100 frames (video run minus the same run to PNG)"
 echo

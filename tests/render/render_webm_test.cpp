@@ -102,6 +102,22 @@ TEST_F(RenderWebm, OddPicturesKeepTheirSize) {
     }
 }
 
+// The same command gives the same bytes whatever --threads says.
+TEST_F(RenderWebm, EveryThreadCountGivesTheSameBytes) {
+    for (const char *pszCodec : {"vp9", "av1"}) {
+        SCOPED_TRACE(pszCodec);
+        std::string sFirst;
+        for (const char *pszThreads : {"1", "3", "16"}) {
+            RunOk({"--ticks", "12", "--threads", pszThreads, "--codec", pszCodec, "--out",
+                   Path("t.webm")});
+            std::string sBytes = ReadFileBytes(Path("t.webm"));
+            ASSERT_FALSE(sBytes.empty());
+            if (sFirst.empty()) sFirst = sBytes;
+            EXPECT_TRUE(sBytes == sFirst) << "--threads " << pszThreads;
+        }
+    }
+}
+
 // An unwritable place, or a disk that fills up during the run: exit 1 with
 // the reason, and neither the video nor a temporary file is left.
 TEST_F(RenderWebm, FailedWritesLeaveNothing) {
