@@ -282,7 +282,7 @@ const Option kOptions[] = {
      "           unless --quality is given\n"
      "NAME.mp4   video of ticks 0..N, 30 ms a frame, H.264\n"
      "           (or AV1), Y'CbCr 4:2:0 BT.709; H.264 shows\n"
-     "           odd sides one larger, sides under 16 as 16\n"
+     "           an odd side one larger\n"
      "NAME.webm  video of ticks 0..N, 30 ms a frame, VP9\n"
      "           (or AV1), Y'CbCr 4:2:0 BT.709"},
     {"--help", "-h", nullptr, USE_ALONE, nullptr, &RenderArgs::bHelp, "show this text"},

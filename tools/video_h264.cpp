@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "h264_sps.h"
 #include "video_encode.h"
 
 namespace {
@@ -25,7 +26,7 @@ const unsigned kIntraPeriod = 256;
 const unsigned kMaxSlices = 8;
 
 // openh264 codes no side under one macroblock; a smaller picture is grown
-// to it by repeating its edge, and shows that size.
+// to it by repeating its edge, and cropped back.
 const int kMinSide = 16;
 
 const uint8_t kNalSps = 7;
@@ -160,8 +161,8 @@ H264Encoder *Open(const VideoSetup &setup, std::string *pError) {
     p->pEncoder->SetOption(ENCODER_OPTION_TRACE_LEVEL, &nTrace);
     SEncParamExt params;
     p->pEncoder->GetDefaultParams(&params);
-    // The planes are even: openh264 crops to them, so an odd side shows
-    // one repeated row or column (4:2:0 H.264 crops in steps of two).
+    // The planes are even (4:2:0 H.264 crops in steps of two), so an odd
+    // side shows one repeated row or column.
     SetParams(setup, CodedSide(setup.nWidth), CodedSide(setup.nHeight), &params);
     if (p->pEncoder->InitializeExt(&params) != cmResultSuccess) {
         return Fail(p, "refused the set-up", pError);
@@ -175,6 +176,11 @@ H264Encoder *Open(const VideoSetup &setup, std::string *pError) {
     }
     TakeNals(p, info);
     if (p->sps.size() < 4 || p->pps.empty()) return Fail(p, "gave no parameter sets", pError);
+    // openh264 crops only to what it was given, the planes grown to 16 at
+    // least: the cropping is set here to the picture (rounded up to even).
+    if (!H264SetCropping(&p->sps, (setup.nWidth + 1) & ~1, (setup.nHeight + 1) & ~1)) {
+        return Fail(p, "gave a sequence parameter set that cannot be cropped", pError);
+    }
     BuildConfig(p);
     return p;
 }
@@ -266,7 +272,7 @@ extern const VideoCodec kVideoH264 = {"h264",
                                       "avcC",
                                       2,
                                       2,
-                                      kMinSide,
+                                      2,
                                       8688,
                                       8688,
                                       36864LL * 256,

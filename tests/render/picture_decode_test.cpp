@@ -373,7 +373,9 @@ TEST(PictureDecode, BmpAsImageMagickWritesIt) {
         };
         ASSERT_EQ(u32(14), c.cbHeader);
         ASSERT_EQ(out[c.cbHeader == 12 ? 24 : 28], c.nBits);
-        if (c.cbHeader != 12) ASSERT_EQ(u32(30), c.dwCompression);
+        if (c.cbHeader != 12) {
+            ASSERT_EQ(u32(30), c.dwCompression);
+        }
         Picture expected, actual;
         std::string sError;
         ASSERT_TRUE(Decode(ref, &expected, &sError)) << sError;

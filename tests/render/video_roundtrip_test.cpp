@@ -103,14 +103,13 @@ bool Decode(const Mp4Track &track, std::vector<DecodedFrame> *pFrames, std::stri
 struct Case {
     const char *pszCodec;
     int w, h, nFrames;
-    int nShownWidth, nShownHeight;  // H.264 4:2:0 crops in twos, and codes 16 at least
+    int nShownWidth, nShownHeight;  // H.264 4:2:0 crops in twos
 };
 
 TEST(VideoRoundTrip, FramesTimesAndColoursComeBack) {
     const Case kCases[] = {
-        {"h264", 333, 201, 12, 334, 202}, {"av1", 333, 201, 12, 333, 201},
-        {"h264", 3, 3, 1, 16, 16},        {"av1", 3, 3, 1, 3, 3},
-        {"h264", 64, 48, 2, 64, 48},      {"av1", 17, 9, 2, 17, 9},
+        {"h264", 333, 201, 12, 334, 202}, {"av1", 333, 201, 12, 333, 201}, {"h264", 3, 3, 1, 4, 4},
+        {"av1", 3, 3, 1, 3, 3},           {"h264", 17, 9, 2, 18, 10},      {"av1", 17, 9, 2, 17, 9},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(std::string(c.pszCodec) + " " + std::to_string(c.w) + "x" +
