@@ -26,7 +26,9 @@ LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
 BOOL WINAPI HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem) {
     (void)dwFlags;
     auto &blocks = Platform().heapBlocks;
-    if (!IsProcessHeap(hHeap) || lpMem == NULL || blocks.erase(lpMem) == 0) return FALSE;
+    if (!IsProcessHeap(hHeap)) return FALSE;
+    if (lpMem == NULL) return TRUE;  // the block is optional: nothing to free
+    if (blocks.erase(lpMem) == 0) return FALSE;
     BlockFree(lpMem);
     return TRUE;
 }

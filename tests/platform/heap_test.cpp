@@ -21,7 +21,8 @@ TEST_F(Heap, BlocksAreCountedAndFreedOnce) {
     EXPECT_EQ(3u, HeadlessLiveHeapBlocks());
     int nOnStack = 0;
     EXPECT_FALSE(HeapFree(hHeap, 0, &nOnStack));
-    EXPECT_FALSE(HeapFree(hHeap, 0, NULL));
+    EXPECT_TRUE(HeapFree(hHeap, 0, NULL));  // allowed, frees nothing
+    EXPECT_FALSE(HeapFree((HANDLE)(uintptr_t)0x99, 0, NULL));
     EXPECT_FALSE(HeapFree((HANDLE)(uintptr_t)0x99, 0, p));
     EXPECT_TRUE(HeapFree(hHeap, 0, p));
     EXPECT_FALSE(HeapFree(hHeap, 0, p));
