@@ -65,7 +65,24 @@ BOOL WINAPI DeleteObject(HGDIOBJ ho) {
     return TRUE;
 }
 
+namespace {
+
+// A stock brush's description: solid, its colour as COLORREF.
+int GetBrushObject(uint32_t color, int c, LPVOID pv) {
+    if (pv == NULL) return (int)sizeof(LOGBRUSH);
+    if (c < (int)sizeof(LOGBRUSH)) return 0;
+    LOGBRUSH lb = {};
+    lb.lbStyle = BS_SOLID;
+    lb.lbColor = ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+    memcpy(pv, &lb, sizeof(lb));
+    return (int)sizeof(LOGBRUSH);
+}
+
+}  // namespace
+
 int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
+    uint32_t color;
+    if (StockBrushColor(h, &color)) return GetBrushObject(color, c, pv);
     const BITMAP_REC *pbm = FindBitmap(h);
     if (pbm == NULL) return 0;
     if (pv == NULL) return (int)sizeof(BITMAP);

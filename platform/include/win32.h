@@ -37,6 +37,7 @@ typedef char CHAR;
 typedef char *LPSTR;
 typedef const char *LPCSTR;
 typedef uintptr_t UINT_PTR;
+typedef uintptr_t ULONG_PTR;
 typedef intptr_t LONG_PTR;
 typedef uintptr_t WPARAM;  // message argument, pointer-sized
 typedef intptr_t LPARAM;   // message argument, pointer-sized
@@ -130,6 +131,14 @@ typedef struct tagBITMAP {
     WORD bmBitsPixel;   // bits per pixel
     LPVOID bmBits;      // null for device-dependent bitmaps
 } BITMAP;
+
+typedef DWORD COLORREF;  // 0x00BBGGRR
+
+typedef struct tagLOGBRUSH {
+    UINT lbStyle;  // BS_SOLID
+    COLORREF lbColor;
+    ULONG_PTR lbHatch;
+} LOGBRUSH;
 
 typedef struct tagBITMAPINFOHEADER {
     DWORD biSize;  // sizeof(BITMAPINFOHEADER), 40
@@ -233,6 +242,7 @@ typedef struct tagBITMAPINFO {
 #define IDI_APPLICATION MAKEINTRESOURCEA(32512)
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 #define WHITE_BRUSH 0
+#define BS_SOLID 0
 #define BLACK_BRUSH 4
 
 // MessageBoxA.

@@ -102,4 +102,22 @@ TEST_F(GdiObjects, StockBrushesAreNeverDeleted) {
     DeleteDC(hdc);
 }
 
+TEST_F(GdiObjects, GetObjectDescribesStockBrushes) {
+    const struct {
+        int nBrush;
+        COLORREF color;
+    } kBrushes[] = {{WHITE_BRUSH, 0x00FFFFFF}, {BLACK_BRUSH, 0}};
+    for (const auto &b : kBrushes) {
+        LOGBRUSH lb;
+        memset(&lb, 0xCC, sizeof(lb));
+        HGDIOBJ h = GetStockObject(b.nBrush);
+        EXPECT_EQ((int)sizeof(LOGBRUSH), GetObjectA(h, 0, NULL));
+        EXPECT_EQ(0, GetObjectA(h, (int)sizeof(LOGBRUSH) - 1, &lb));
+        ASSERT_EQ((int)sizeof(LOGBRUSH), GetObjectA(h, sizeof(lb), &lb));
+        EXPECT_EQ((UINT)BS_SOLID, lb.lbStyle);
+        EXPECT_EQ(b.color, lb.lbColor);
+        EXPECT_EQ(0u, lb.lbHatch);
+    }
+}
+
 }  // namespace
