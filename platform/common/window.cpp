@@ -51,9 +51,6 @@ WINDOW_STATE *PlatformWindowState(HWND hwnd) {
 HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
                             int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                             HINSTANCE hInstance, LPVOID lpParam) {
-    (void)hMenu;
-    (void)hInstance;
-    (void)lpParam;
     const WINDOW_CLASS_REC *pc = FindClass(lpClassName);
     if (pc == NULL || hWndParent != NULL) return NULL;  // top-level windows only
     if (X == CW_USEDEFAULT) X = Y = 0;
@@ -66,12 +63,16 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     pw->hwnd = hwnd;
     Platform().windows[v] = pw;
     BackendWindowCreated(hwnd);
-    if (SendMessageA(hwnd, WM_NCCREATE, 0, 0) == 0) {
+    // Both creation messages point at the arguments, lpParam among them.
+    CREATESTRUCTA cs = {lpParam, hInstance, hMenu,         hWndParent,   cy,          cx,
+                        Y,       X,         (LONG)dwStyle, lpWindowName, lpClassName, dwExStyle};
+    LPARAM lpcs = reinterpret_cast<LPARAM>(&cs);
+    if (SendMessageA(hwnd, WM_NCCREATE, 0, lpcs) == 0) {
         RemoveWindow(hwnd);
         return NULL;
     }
     if (FindWindowRec(hwnd) == NULL) return NULL;  // destroyed while being created
-    if (SendMessageA(hwnd, WM_CREATE, 0, 0) == -1) {
+    if (SendMessageA(hwnd, WM_CREATE, 0, lpcs) == -1) {
         DestroyWindow(hwnd);
         return NULL;
     }

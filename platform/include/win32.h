@@ -86,6 +86,21 @@ typedef struct tagRECT {
     LONG bottom;  // exclusive
 } RECT;
 
+typedef struct tagCREATESTRUCTA {
+    LPVOID lpCreateParams;  // CreateWindowExA's lpParam
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+} CREATESTRUCTA;
+
 typedef LRESULT(CALLBACK *WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef VOID(CALLBACK *TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 

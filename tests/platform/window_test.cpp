@@ -49,6 +49,32 @@ TEST_F(Windows, CreationIsHiddenAndSendsNcCreateThenCreate) {
     EXPECT_EQ(0, Pump());  // nothing to paint while hidden
 }
 
+TEST_F(Windows, CreationMessagesCarryTheCreateStruct) {
+    MakeWindow(WS_POPUP, 0, 0, 1, 1);  // registers the class
+    int nParam = 0;
+    std::vector<CREATESTRUCTA> seen;
+    g_log.handler = [&](HWND, UINT m, WPARAM, LPARAM l, LRESULT *) {
+        if (m == WM_NCCREATE || m == WM_CREATE) seen.push_back(*(const CREATESTRUCTA *)l);
+        return false;
+    };
+    HWND hwnd = CreateWindowExA(WS_EX_TOPMOST, "TestWindow", "Named", WS_POPUP | WS_BORDER, 5, 6,
+                                70, 80, NULL, NULL, GetModuleHandleA(NULL), &nParam);
+    ASSERT_NE(nullptr, hwnd);
+    ASSERT_EQ(2u, seen.size());
+    for (const CREATESTRUCTA &cs : seen) {
+        EXPECT_EQ(&nParam, cs.lpCreateParams);
+        EXPECT_EQ(GetModuleHandleA(NULL), cs.hInstance);
+        EXPECT_STREQ("Named", cs.lpszName);
+        EXPECT_STREQ("TestWindow", cs.lpszClass);
+        EXPECT_EQ(5, cs.x);
+        EXPECT_EQ(6, cs.y);
+        EXPECT_EQ(70, cs.cx);
+        EXPECT_EQ(80, cs.cy);
+        EXPECT_EQ((LONG)(WS_POPUP | WS_BORDER), cs.style);
+        EXPECT_EQ((DWORD)WS_EX_TOPMOST, cs.dwExStyle);
+    }
+}
+
 TEST_F(Windows, DestroyDuringCreateMakesCreationFail) {
     HWND hwndSeen = NULL;
     g_log.handler = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT *) {
