@@ -67,13 +67,12 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     CREATESTRUCTA cs = {lpParam, hInstance, hMenu,         hWndParent,   cy,          cx,
                         Y,       X,         (LONG)dwStyle, lpWindowName, lpClassName, dwExStyle};
     LPARAM lpcs = reinterpret_cast<LPARAM>(&cs);
-    if (SendMessageA(hwnd, WM_NCCREATE, 0, lpcs) == 0) {
+    // A refused creation ends with WM_NCDESTROY alone: WM_DESTROY belongs
+    // to windows that were created.
+    if (SendMessageA(hwnd, WM_NCCREATE, 0, lpcs) == 0 ||
+        (FindWindowRec(hwnd) != NULL && SendMessageA(hwnd, WM_CREATE, 0, lpcs) == -1)) {
+        SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
         RemoveWindow(hwnd);
-        return NULL;
-    }
-    if (FindWindowRec(hwnd) == NULL) return NULL;  // destroyed while being created
-    if (SendMessageA(hwnd, WM_CREATE, 0, lpcs) == -1) {
-        DestroyWindow(hwnd);
         return NULL;
     }
     if (FindWindowRec(hwnd) == NULL) return NULL;

@@ -94,13 +94,25 @@ TEST_F(Windows, DestroyDuringCreateMakesCreationFail) {
     EXPECT_EQ(-1, GetMessageA(&msg, NULL, 0, 0));  // the posted message went with the window
 }
 
-TEST_F(Windows, CreateReturningMinusOneDestroysTheWindow) {
-    g_log.handler = [](HWND, UINT m, WPARAM, LPARAM, LRESULT *r) {
-        *r = -1;
-        return m == WM_CREATE;
-    };
-    EXPECT_EQ(nullptr, MakeWindow(WS_POPUP, 0, 0, 10, 10));
-    EXPECT_EQ(Msgs({WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}), g_log.msgs);
+TEST_F(Windows, RefusedCreationEndsWithNcDestroyAlone) {
+    const struct {
+        UINT uRefusing;
+        LRESULT lrRefusal;
+        std::vector<UINT> msgs;
+    } kCases[] = {{WM_CREATE, -1, {WM_NCCREATE, WM_CREATE, WM_NCDESTROY}},
+                  {WM_NCCREATE, FALSE, {WM_NCCREATE, WM_NCDESTROY}}};
+    for (const auto &c : kCases) {
+        g_log = MESSAGE_LOG{};
+        g_log.handler = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT *r) {
+            if (m == c.uRefusing) SetTimer(h, 1, 30, NULL);
+            *r = c.lrRefusal;
+            return m == c.uRefusing;
+        };
+        EXPECT_EQ(nullptr, MakeWindow(WS_POPUP, 0, 0, 10, 10));
+        EXPECT_EQ(c.msgs, g_log.msgs);
+        EXPECT_EQ(nullptr, HeadlessLastWindow());
+        EXPECT_EQ(0u, HeadlessLiveTimers());
+    }
 }
 
 TEST_F(Windows, TopmostCentredPlacementShowsTheWindowWithABorder) {
