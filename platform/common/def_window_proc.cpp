@@ -31,7 +31,8 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && (lParam & kAltDown)) SendMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        // Posted, so the close comes after the key's own messages.
+        if (wParam == VK_F4 && (lParam & kAltDown)) PostMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hWnd, WM_CLOSE, 0, 0);

@@ -188,10 +188,19 @@ TEST_F(Windows, AltF4ClosesThroughTheDefaultProcedure) {
     Pump();
     ASSERT_TRUE(IsWindow(hwnd));
     g_log.msgs.clear();
+    DefWindowProcA(hwnd, WM_SYSKEYDOWN, VK_F4, (LPARAM)1 << 29);
+    EXPECT_TRUE(g_log.msgs.empty());  // the close is posted, not sent from within
+    Pump();
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(Msgs({WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}), g_log.msgs);
+    hwnd = MakeWindow(WS_POPUPWINDOW | WS_VISIBLE, 0, 0, 4, 4);
+    Pump();
+    g_log.msgs.clear();
     HeadlessPostKey(hwnd, VK_F4, TRUE);
     Pump();
     EXPECT_FALSE(IsWindow(hwnd));
-    EXPECT_EQ(Msgs({WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}), g_log.msgs);
+    EXPECT_EQ(Msgs({WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}),
+              g_log.msgs);
 }
 
 TEST_F(Windows, BadWindowHandlesFailCleanly) {
