@@ -100,10 +100,25 @@ VOID WINAPI PostQuitMessage(int nExitCode) {
     Platform().nExitCode = nExitCode;
 }
 
+namespace {
+
+// The character a key press types with no modifier held, or 0.
+WPARAM KeyCharacter(WPARAM vk) {
+    if ((vk >= '0' && vk <= '9') || vk == VK_SPACE || vk == VK_RETURN || vk == VK_ESCAPE) return vk;
+    if (vk >= 'A' && vk <= 'Z') return vk - 'A' + 'a';
+    return 0;
+}
+
+}  // namespace
+
 BOOL WINAPI TranslateMessage(const MSG *lpMsg) {
     if (lpMsg == NULL) return FALSE;
     switch (lpMsg->message) {
     case WM_KEYDOWN:
+        if (WPARAM ch = KeyCharacter(lpMsg->wParam)) {
+            PostMessageA(lpMsg->hwnd, WM_CHAR, ch, lpMsg->lParam);
+        }
+        return TRUE;
     case WM_KEYUP:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP: return TRUE;

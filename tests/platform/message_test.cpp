@@ -97,6 +97,35 @@ TEST_F(Messages, TranslateOnlyRecognisesKeys) {
     EXPECT_FALSE(TranslateMessage(&msg));
 }
 
+TEST_F(Messages, TranslatePostsTheCharacterOfAKeyPress) {
+    HWND hwnd = MakeWindow(WS_POPUP, 0, 0, 4, 4);
+    const struct {
+        UINT uMsg;
+        WPARAM vk;
+        WPARAM ch;  // 0: no WM_CHAR
+    } kKeys[] = {
+        {WM_KEYDOWN, 'A', 'a'},        {WM_KEYDOWN, 'Z', 'z'},        {WM_KEYDOWN, '7', '7'},
+        {WM_KEYDOWN, VK_ESCAPE, 0x1B}, {WM_KEYDOWN, VK_RETURN, '\r'}, {WM_KEYDOWN, VK_SPACE, ' '},
+        {WM_KEYDOWN, VK_F4, 0},        {WM_KEYDOWN, VK_MENU, 0},      {WM_KEYUP, 'A', 0}};
+    for (const auto &k : kKeys) {
+        MSG msg = {hwnd, k.uMsg, k.vk, 0x001E0001, 0, {0, 0}};
+        EXPECT_TRUE(TranslateMessage(&msg));
+        MSG got;
+        PostMessageA(hwnd, kAppMsg, 0, 0);  // marks the end of what was posted
+        ASSERT_EQ(1, GetMessageA(&got, NULL, 0, 0));
+        if (k.ch == 0) {
+            EXPECT_EQ(kAppMsg, got.message) << "no character for key " << k.vk;
+            continue;
+        }
+        EXPECT_EQ((UINT)WM_CHAR, got.message);
+        EXPECT_EQ(k.ch, got.wParam);
+        EXPECT_EQ(0x001E0001, got.lParam);
+        EXPECT_EQ(hwnd, got.hwnd);
+        ASSERT_EQ(1, GetMessageA(&got, NULL, 0, 0));
+        EXPECT_EQ(kAppMsg, got.message);
+    }
+}
+
 TEST_F(Messages, MouseInputArrivesAsPressAndReleaseAtClientCoordinates) {
     HWND hwnd = MakeWindow(WS_POPUP, 0, 0, 40, 40);
     HeadlessPostMouse(hwnd, WM_RBUTTONDOWN, 12, 34);
