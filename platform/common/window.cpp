@@ -75,7 +75,11 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         RemoveWindow(hwnd);
         return NULL;
     }
-    if (FindWindowRec(hwnd) == NULL) return NULL;
+    // A new window hears its size first, then where it is.
+    if (FindWindowRec(hwnd) == NULL || !SendPlacement(hwnd, false, true) ||
+        !SendPlacement(hwnd, true, false)) {
+        return NULL;
+    }
     if (dwStyle & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
     return hwnd;
 }

@@ -16,6 +16,14 @@ void InvalidateWindow(WINDOW_REC *pw, const RECT *prc, bool bErase);
 // Shows or hides; showing invalidates everything. True if visibility changed.
 bool SetVisible(WINDOW_REC *pw, bool bVisible);
 
+// Sends WM_ERASEBKGND now if the window is visible and its update region
+// asks for erasing, with a DC clipped to that region.
+void EraseNow(HWND hwnd);
+
+// Sends WM_MOVE (client origin on the screen) and then WM_SIZE (client
+// size), each only if asked; false when the window died on the way.
+bool SendPlacement(HWND hwnd, bool bMoved, bool bSized);
+
 // Removes a window without sending it anything: timers, queued messages,
 // the back end's view, the record itself.
 void RemoveWindow(HWND hwnd);

@@ -69,11 +69,42 @@ bool SetVisible(WINDOW_REC *pw, bool bVisible) {
     return true;
 }
 
+void EraseNow(HWND hwnd) {
+    WINDOW_REC *pw = FindWindowRec(hwnd);
+    if (pw == NULL || !pw->st.bVisible || !pw->bUpdate || !pw->bErase) return;
+    HDC hdc = NewDc(DC_PAINT, hwnd, &pw->rcUpdate);
+    bool bErased = SendMessageA(hwnd, WM_ERASEBKGND, (WPARAM)hdc, 0) != 0;
+    FreeDc(hdc);
+    // Not erased: BeginPaint asks again and reports it in fErase.
+    if (bErased && (pw = FindWindowRec(hwnd)) != NULL) pw->bErase = false;
+}
+
+bool SendPlacement(HWND hwnd, bool bMoved, bool bSized) {
+    const WINDOW_REC *pw = FindWindowRec(hwnd);
+    if (pw != NULL && bMoved) {
+        int x = pw->st.rcWindow.left + pw->st.cxBorder, y = pw->st.rcWindow.top + pw->st.cxBorder;
+        SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(x, y));
+        pw = FindWindowRec(hwnd);
+    }
+    if (pw != NULL && bSized) {
+        SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(pw->st.cxClient, pw->st.cyClient));
+        pw = FindWindowRec(hwnd);
+    }
+    return pw != NULL;
+}
+
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     WINDOW_REC *pw = FindWindowRec(hWnd);
     if (pw == NULL) return FALSE;
     BOOL bWasVisible = pw->st.bVisible;
-    if (SetVisible(pw, nCmdShow != SW_HIDE)) BackendWindowChanged(hWnd);
+    bool bShow = nCmdShow != SW_HIDE;
+    if ((bWasVisible != FALSE) == bShow) return bWasVisible;
+    // Not for SW_SHOWNORMAL, as documented.
+    if (nCmdShow != SW_SHOWNORMAL) SendMessageA(hWnd, WM_SHOWWINDOW, bShow ? TRUE : FALSE, 0);
+    if ((pw = FindWindowRec(hWnd)) == NULL) return bWasVisible;
+    SetVisible(pw, bShow);
+    BackendWindowChanged(hWnd);
+    EraseNow(hWnd);
     return bWasVisible;
 }
 
@@ -94,9 +125,9 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
     cx = cx < 0 ? 0 : cx;
     cy = cy < 0 ? 0 : cy;
     if (!OuterRectFits(X, Y, cx, cy)) return FALSE;
-    if ((cx != rc.right - rc.left || cy != rc.bottom - rc.top) && !Resize(pw, cx, cy)) {
-        return FALSE;
-    }
+    bool bMoved = X != rc.left || Y != rc.top;
+    bool bSized = cx != rc.right - rc.left || cy != rc.bottom - rc.top;
+    if (bSized && !Resize(pw, cx, cy)) return FALSE;
     rc = RECT{X, Y, X + cx, Y + cy};
     if (!(uFlags & SWP_NOZORDER)) {
         if (hWndInsertAfter == HWND_TOPMOST) SetTopmost(pw, true);
@@ -108,6 +139,8 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
         SetVisible(pw, false);
     }
     BackendWindowChanged(hWnd);
+    EraseNow(hWnd);
+    SendPlacement(hWnd, bMoved, bSized);
     return TRUE;
 }
 

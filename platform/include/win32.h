@@ -208,6 +208,9 @@ typedef struct tagBITMAPINFO {
 #define WM_RBUTTONUP 0x0205
 #define SC_CLOSE 0xF060
 
+// WM_SIZE.
+#define SIZE_RESTORED 0
+
 // Mouse-message key state (wParam).
 #define MK_LBUTTON 0x0001
 #define MK_RBUTTON 0x0002

@@ -37,7 +37,7 @@ TEST_F(Windows, CreationIsHiddenAndSendsNcCreateThenCreate) {
     HWND hwnd =
         MakeWindow(WS_POPUPWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
     ASSERT_NE(nullptr, hwnd);
-    EXPECT_EQ(Msgs({WM_NCCREATE, WM_CREATE}), g_log.msgs);
+    EXPECT_EQ(Msgs({WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}), g_log.msgs);
     EXPECT_EQ(hwnd, HeadlessLastWindow());
     HEADLESS_WINDOW_INFO info;
     ASSERT_TRUE(HeadlessGetWindowInfo(hwnd, &info));
@@ -155,17 +155,42 @@ TEST_F(Windows, TopmostCentredPlacementShowsTheWindowWithABorder) {
     EXPECT_FALSE(info.bVisible);
 }
 
-TEST_F(Windows, ShowAndUpdatePaintOnceWithAnErase) {
+TEST_F(Windows, ShowErasesAtOnceAndUpdatePaintsOnce) {
     HWND hwnd = MakeWindow(WS_POPUP, 0, 0, 4, 4);
     g_log.msgs.clear();
     EXPECT_FALSE(ShowWindow(hwnd, SW_SHOWDEFAULT));
+    EXPECT_EQ(Msgs({WM_SHOWWINDOW, WM_ERASEBKGND}), g_log.msgs);
     EXPECT_TRUE(ShowWindow(hwnd, SW_SHOW));
     EXPECT_TRUE(UpdateWindow(hwnd));
-    EXPECT_EQ(Msgs({WM_PAINT, WM_ERASEBKGND}), g_log.msgs);
+    EXPECT_EQ(Msgs({WM_SHOWWINDOW, WM_ERASEBKGND, WM_PAINT}), g_log.msgs);
     EXPECT_TRUE(UpdateWindow(hwnd));  // validated: nothing more
-    EXPECT_EQ(2u, g_log.msgs.size());
+    EXPECT_EQ(3u, g_log.msgs.size());
     EXPECT_TRUE(ShowWindow(hwnd, SW_HIDE));
     EXPECT_FALSE(ShowWindow(hwnd, SW_HIDE));
+    EXPECT_EQ(Msgs({WM_SHOWWINDOW, WM_ERASEBKGND, WM_PAINT, WM_SHOWWINDOW}), g_log.msgs);
+    EXPECT_FALSE(ShowWindow(hwnd, SW_SHOWNORMAL));  // shows without WM_SHOWWINDOW
+    EXPECT_EQ(WM_ERASEBKGND, g_log.msgs.back());
+}
+
+TEST_F(Windows, PlacementSendsMoveAndSizeAfterTheErase) {
+    HWND hwnd = MakeWindow(WS_POPUPWINDOW, 0, 0, 10, 10);
+    std::vector<LPARAM> args;
+    g_log.handler = [&](HWND, UINT m, WPARAM w, LPARAM l, LRESULT *) {
+        if (m == WM_MOVE || m == WM_SIZE) args.push_back(l);
+        if (m == WM_SIZE) args.push_back((LPARAM)w);
+        return false;
+    };
+    g_log.msgs.clear();
+    EXPECT_TRUE(SetWindowPos(hwnd, HWND_TOPMOST, 30, 40, 22, 12, SWP_SHOWWINDOW));
+    EXPECT_EQ(Msgs({WM_ERASEBKGND, WM_MOVE, WM_SIZE}), g_log.msgs);
+    EXPECT_EQ((std::vector<LPARAM>{MAKELPARAM(31, 41), MAKELPARAM(20, 10), SIZE_RESTORED}), args);
+    g_log.msgs.clear();
+    SetWindowPos(hwnd, NULL, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);  // a move alone
+    SetWindowPos(hwnd, NULL, 5, 5, 22, 12, SWP_NOZORDER);             // nothing changes
+    EXPECT_EQ(Msgs({WM_MOVE}), g_log.msgs);
+    g_log.msgs.clear();
+    DestroyWindow(hwnd);
+    EXPECT_EQ(Msgs({WM_DESTROY, WM_NCDESTROY}), g_log.msgs);
 }
 
 TEST_F(Windows, EraseFillsWithTheClassBrushOnlyWhereThePaintGoes) {
@@ -224,7 +249,7 @@ TEST_F(Windows, BadWindowHandlesFailCleanly) {
         EXPECT_EQ(0, SendMessageA(h, WM_CLOSE, 0, 0));
         EXPECT_EQ(nullptr, PlatformWindowState(h));
     }
-    EXPECT_EQ(4u, g_log.msgs.size());  // only the first window's own four messages
+    EXPECT_EQ(6u, g_log.msgs.size());  // only the first window's own six messages
 }
 
 TEST_F(Windows, ScreenModuleStockResourcesAndMessageBoxes) {
