@@ -13,12 +13,23 @@ LONG Clamp(int64_t v) {
     return (LONG)v;
 }
 
+// A negative extent reaches back from the corner, the corner's own pixel
+// included, on both sides alike.
+void Normalize(int64_t *pPos, int64_t *pPos1, int64_t *pExtent) {
+    if (*pExtent >= 0) return;
+    *pPos += *pExtent + 1;
+    *pPos1 += *pExtent + 1;
+    *pExtent = -*pExtent;
+}
+
 // The destination rectangle that both surfaces cover.
-bool BlitRect(const SURFACE *pDst, const SURFACE *pSrc, int x, int y, int cx, int cy, int x1,
-              int y1, RECT *prc) {
+bool BlitRect(const SURFACE *pDst, const SURFACE *pSrc, int64_t x, int64_t y, int64_t cx,
+              int64_t cy, int64_t x1, int64_t y1, RECT *prc) {
+    Normalize(&x, &x1, &cx);
+    Normalize(&y, &y1, &cy);
     // The source's bounds, moved into destination coordinates.
-    int64_t dx = (int64_t)x - x1, dy = (int64_t)y - y1;
-    RECT rcAsked = {x, y, Clamp((int64_t)x + cx), Clamp((int64_t)y + cy)};
+    int64_t dx = x - x1, dy = y - y1;
+    RECT rcAsked = {Clamp(x), Clamp(y), Clamp(x + cx), Clamp(y + cy)};
     RECT rcSrc = {Clamp(dx), Clamp(dy), Clamp(dx + pSrc->cx), Clamp(dy + pSrc->cy)};
     RECT rc;
     return IntersectRects(&rc, &rcAsked, &pDst->rcClip) && IntersectRects(prc, &rc, &rcSrc);
@@ -73,14 +84,20 @@ bool CopyChangedRows(const SURFACE *pDst, const SURFACE *pSrc, RECT *prc, int dx
 }  // namespace
 
 BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
-    if (rop != SRCCOPY || cx < 0 || cy < 0) return FALSE;
+    if (rop != SRCCOPY) return FALSE;
     SURFACE dst, src;
-    if (!DcSurface(hdc, &dst) || !DcSurface(hdcSrc, &src) || src.bDiscard) return FALSE;
+    if (!DcSurface(hdc, &dst) || !DcSurface(hdcSrc, &src)) return FALSE;
     RECT rc;
-    if (dst.bDiscard || dst.pPixels == NULL || src.pPixels == NULL ||
-        !BlitRect(&dst, &src, x, y, cx, cy, x1, y1, &rc)) {
+    if (dst.bDiscard || dst.pPixels == NULL || !BlitRect(&dst, &src, x, y, cx, cy, x1, y1, &rc)) {
         return TRUE;  // nothing to copy
     }
+    if (src.bDiscard) {
+        SurfaceFill(&dst, &rc, 0);  // the stand-in's screen shows black
+        return TRUE;
+    }
+    if (src.pPixels == NULL) return TRUE;
+    // Within both surfaces now, so the offsets are small; a negative extent
+    // moves both corners alike and leaves them as they were.
     int dx = x - x1, dy = y - y1;
     if (dst.hwnd == NULL || dst.pPixels == src.pPixels) {
         CopyRows(&dst, &src, &rc, dx, dy);

@@ -66,11 +66,62 @@ INSTANTIATE_TEST_SUITE_P(
 
 using BlitRules = PlatformTest;
 
+// A negative extent covers the pixels from the corner back, the corner
+// included, on both sides: each case copies what its positive twin does.
+TEST_F(BlitRules, NegativeExtentsReachBackFromTheCorner) {
+    const struct {
+        BlitCase negative, positive;
+    } kTwins[] = {
+        {{3, 1, -2, 2, 2, 0}, {2, 1, 2, 2, 1, 0}},
+        {{3, 3, -2, -2, 2, 2}, {2, 2, 2, 2, 1, 1}},
+        {{0, 0, -3, 2, 0, 0}, {-2, 0, 3, 2, -2, 0}},               // clipped on both sides
+        {{5, 5, INT32_MIN, INT32_MIN, 0, 0}, {5, 5, 1, 1, 0, 0}},  // no overflow
+    };
+    HBITMAP hbmSrc = MakePatternBitmap(kSrcW, kSrcH, Src);
+    HDC hdcSrc = CreateCompatibleDC(NULL), hdcDst = CreateCompatibleDC(NULL);
+    HGDIOBJ hOldSrc = SelectObject(hdcSrc, hbmSrc);
+    for (const auto &t : kTwins) {
+        std::vector<uint32_t> results[2];
+        for (int i = 0; i < 2; ++i) {
+            const BlitCase &c = i == 0 ? t.negative : t.positive;
+            HBITMAP hbmDst = MakePatternBitmap(kDst, kDst, Dst);
+            HGDIOBJ hOld = SelectObject(hdcDst, hbmDst);
+            EXPECT_TRUE(BitBlt(hdcDst, c.x, c.y, c.cx, c.cy, hdcSrc, c.x1, c.y1, SRCCOPY)) << c;
+            SelectObject(hdcDst, hOld);
+            results[i] = ReadBitmap(hbmDst, kDst, kDst);
+            DeleteObject(hbmDst);
+        }
+        EXPECT_EQ(results[1], results[0]) << t.negative;
+    }
+    SelectObject(hdcSrc, hOldSrc);
+    DeleteDC(hdcSrc);
+    DeleteDC(hdcDst);
+    DeleteObject(hbmSrc);
+}
+
+// The stand-in's screen shows nothing of its own: copying from it gives black.
+TEST_F(BlitRules, CopyFromTheScreenGivesBlack) {
+    HBITMAP hbmDst = MakePatternBitmap(kDst, kDst, Dst);
+    HDC hdcScreen = GetDC(NULL), hdcDst = CreateCompatibleDC(NULL);
+    HGDIOBJ hOld = SelectObject(hdcDst, hbmDst);
+    EXPECT_TRUE(BitBlt(hdcDst, 1, 1, 2, 2, hdcScreen, 0, 0, SRCCOPY));
+    SelectObject(hdcDst, hOld);
+    std::vector<uint32_t> px = ReadBitmap(hbmDst, kDst, kDst);
+    for (int y = 0; y < kDst; ++y) {
+        for (int x = 0; x < kDst; ++x) {
+            bool bCopied = x >= 1 && x < 3 && y >= 1 && y < 3;
+            EXPECT_EQ(bCopied ? 0u : Dst(x, y), px[(size_t)(y * kDst + x)]) << x << "," << y;
+        }
+    }
+    DeleteDC(hdcDst);
+    ReleaseDC(NULL, hdcScreen);
+    DeleteObject(hbmDst);
+}
+
 TEST_F(BlitRules, OnlySourceCopyIsDone) {
     HDC hdcA = CreateCompatibleDC(NULL), hdcB = CreateCompatibleDC(NULL);
     EXPECT_FALSE(BitBlt(hdcA, 0, 0, 1, 1, hdcB, 0, 0, 0x00EE0086));  // SRCPAINT
     EXPECT_FALSE(BitBlt(hdcA, 0, 0, 1, 1, NULL, 0, 0, SRCCOPY));
-    EXPECT_FALSE(BitBlt(hdcA, 0, 0, -1, 1, hdcB, 0, 0, SRCCOPY));
     DeleteDC(hdcB);
     EXPECT_FALSE(BitBlt(hdcA, 0, 0, 1, 1, hdcB, 0, 0, SRCCOPY));  // deleted source
     DeleteDC(hdcA);
