@@ -29,7 +29,35 @@ bool Differs(const uint32_t *a, const uint32_t *b, int n) {
 
 size_t DibStride(int cx, int nBits) { return (((size_t)cx * (size_t)nBits + 31) / 32) * 4; }
 
+namespace {
+
+// 5-5-5 words: each 5-bit value widens to 8 bits by repeating its top bits.
+BYTE Widen5(uint32_t v) { return (BYTE)((v << 3) | (v >> 2)); }
+
+void RowToDib16(const uint32_t *pSrc, BYTE *pDst, int cx) {
+    for (int x = 0; x < cx; ++x, pDst += 2) {
+        uint32_t p = pSrc[x];
+        uint32_t w = ((p >> 19) & 0x1F) << 10 | ((p >> 11) & 0x1F) << 5 | ((p >> 3) & 0x1F);
+        pDst[0] = (BYTE)w;
+        pDst[1] = (BYTE)(w >> 8);
+    }
+}
+
+void RowFromDib16(const BYTE *pSrc, uint32_t *pDst, int cx) {
+    for (int x = 0; x < cx; ++x, pSrc += 2) {
+        uint32_t w = (uint32_t)pSrc[0] | ((uint32_t)pSrc[1] << 8);
+        pDst[x] = (uint32_t)Widen5(w & 0x1F) | ((uint32_t)Widen5((w >> 5) & 0x1F) << 8) |
+                  ((uint32_t)Widen5((w >> 10) & 0x1F) << 16);
+    }
+}
+
+}  // namespace
+
 void RowToDib(const uint32_t *pSrc, BYTE *pDst, int cx, int nBits) {
+    if (nBits == 16) {
+        RowToDib16(pSrc, pDst, cx);
+        return;
+    }
     size_t step = nBits == 32 ? 4 : 3;
     for (int x = 0; x < cx; ++x, pDst += step) {
         uint32_t p = pSrc[x];
@@ -66,6 +94,10 @@ void RowFromDib(const BYTE *pSrc, uint32_t *pDst, int cx, int nBits) {
     if (nBits == 24) {
         static const ROW_FROM_DIB24 s_pfn = Fastest24();
         s_pfn(pSrc, pDst, cx);
+        return;
+    }
+    if (nBits == 16) {
+        RowFromDib16(pSrc, pDst, cx);
         return;
     }
     for (int x = 0; x < cx; ++x, pSrc += 4) {

@@ -9,12 +9,12 @@
 
 #include "win32.h"
 
-// Bytes per DIB row of cx pixels at nBits (24 or 32), rounded up to 4.
+// Bytes per DIB row of cx pixels at nBits (16, 24 or 32), rounded up to 4.
 size_t DibStride(int cx, int nBits);
 
-// One row of cx pixels; nBits is 24 or 32. The unused byte is written as 0
-// and ignored on reading. RowFromDib takes the fastest 24-bit converter the
-// processor has (PixelRows24Paths); every one gives the plain one's bytes.
+// One row of cx pixels; nBits is 16 (5-5-5, the top bit 0), 24 or 32. The unused byte is written as
+// 0 and ignored on reading. RowFromDib takes the fastest 24-bit converter the processor has
+// (PixelRows24Paths); every one gives the plain one's bytes.
 void RowToDib(const uint32_t *pSrc, BYTE *pDst, int cx, int nBits);
 void RowFromDib(const BYTE *pSrc, uint32_t *pDst, int cx, int nBits);
 

@@ -274,6 +274,7 @@ typedef struct tagBITMAPINFO {
 
 // GDI.
 #define BI_RGB 0L
+#define BI_BITFIELDS 3L
 #define DIB_RGB_COLORS 0
 #define SRCCOPY ((DWORD)0x00CC0020)
 

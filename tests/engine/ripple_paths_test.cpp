@@ -1,6 +1,8 @@
 // Every instruction set the dispatch can choose, the fused pass and the row
 // bands match the plain port bit for bit on random surfaces, heights at the
 // 32-bit extremes included.
+#include <string.h>
+
 #include <algorithm>
 #include <string>
 #include <thread>
@@ -62,11 +64,16 @@ void GiveFrameBitmap(SurfaceFixture *pf) {
     SelectObject(r.hdcMem, r.hbmFrame);
 }
 
-// The frame bitmap's rows as a 24-bit top-down DIB, padding as in the frame.
+// The frame bitmap's rows as a 24-bit top-down DIB, padding as in the frame
+// (GetDIBits writes it as zeros).
 std::vector<BYTE> FrameBitmapRows(SurfaceFixture *pf) {
     std::vector<BYTE> rows = pf->dst;
     GetDIBits(pf->r.hdcMem, pf->r.hbmFrame, 0, (UINT)pf->r.nHeight, rows.data(), &pf->r.bmi,
               DIB_RGB_COLORS);
+    for (size_t i = (size_t)pf->r.nWidth * 3; i < rows.size(); i += (size_t)pf->r.nStride) {
+        size_t cbPad = (size_t)pf->r.nStride - (size_t)pf->r.nWidth * 3;
+        memcpy(&rows[i], &pf->dst[i], cbPad);
+    }
     return rows;
 }
 

@@ -39,7 +39,7 @@ std::ostream &operator<<(std::ostream &os, const DibCase &c) {
 class DibTest : public PlatformTest, public ::testing::WithParamInterface<DibCase> {};
 
 // The expected DIB image of the pattern: row i of the buffer is bitmap row
-// i (top-down) or h - 1 - i (bottom-up); padding bytes stay as filled.
+// i (top-down) or h - 1 - i (bottom-up); padding bytes are fill.
 std::vector<BYTE> ExpectedDib(const DibCase &c, BYTE fill) {
     std::vector<BYTE> v(c.cbStride * (size_t)c.h, fill);
     for (int i = 0; i < c.h; ++i) {
@@ -63,7 +63,7 @@ TEST_P(DibTest, GetDIBitsWritesRowsInTheAskedLayout) {
     BITMAPINFO bmi = Info(c.w, c.bTopDown ? -c.h : c.h, c.nBits);
     std::vector<BYTE> buf(c.cbStride * (size_t)c.h, 0xEE);
     EXPECT_EQ(c.h, GetDIBits(hdc, hbm, 0, (UINT)c.h, buf.data(), &bmi, DIB_RGB_COLORS));
-    EXPECT_EQ(ExpectedDib(c, 0xEE), buf);
+    EXPECT_EQ(ExpectedDib(c, 0), buf);  // the padding is written as zeros
     DeleteDC(hdc);
     DeleteObject(hbm);
 }
@@ -159,10 +159,10 @@ TEST_F(DibLimits, UnsupportedRequestsTransferNothing) {
         UINT start;
         UINT usage;
     } cases[] = {
-        {"start scan 1", ok, 1, DIB_RGB_COLORS},
+        {"start past the DIB", ok, 2, DIB_RGB_COLORS},
         {"palette usage", ok, 0, 1},
-        {"width differs", Info(4, -2, 24), 0, DIB_RGB_COLORS},
-        {"16 bits", Info(3, -2, 16), 0, DIB_RGB_COLORS},
+        {"negative width", Info(-3, -2, 24), 0, DIB_RGB_COLORS},
+        {"huge", Info(0x7FFFFFFF, -0x7FFFFFFF, 32), 0, DIB_RGB_COLORS},
         {"8 bits", Info(3, -2, 8), 0, DIB_RGB_COLORS},
         {"zero height", Info(3, 0, 24), 0, DIB_RGB_COLORS},
     };
@@ -173,12 +173,111 @@ TEST_F(DibLimits, UnsupportedRequestsTransferNothing) {
     BITMAPINFO bitfields = ok;
     bitfields.bmiHeader.biCompression = 3;  // BI_BITFIELDS
     EXPECT_EQ(0, GetDIBits(hdc, hbm, 0, 2, buf.data(), &bitfields, DIB_RGB_COLORS));
-    EXPECT_EQ(0, GetDIBits(hdc, hbm, 0, 2, NULL, &ok, DIB_RGB_COLORS));
+    EXPECT_EQ(0, GetDIBits(hdc, hbm, 0, 0, buf.data(), &ok, DIB_RGB_COLORS));  // no line
     EXPECT_EQ(0, GetDIBits(NULL, hbm, 0, 2, buf.data(), &ok, DIB_RGB_COLORS));
     EXPECT_EQ(untouched, buf);
     DeleteDC(hdc);
     DeleteObject(hbm);
     EXPECT_EQ(0, GetDIBits(hdc, hbm, 0, 2, buf.data(), &ok, DIB_RGB_COLORS));  // both gone
+}
+
+// Scan lines count from the DIB's bottom whatever its orientation, the
+// DIB's top row lies on the bitmap's, and rows or columns the bitmap lacks
+// read as zeros and are skipped on writing.
+TEST_F(DibLimits, GeometryOfPartialTallShortNarrowAndWideDibs) {
+    const int w = 3, h = 3;
+    const struct {
+        const char *what;
+        LONG biWidth, biHeight;
+        UINT start, cLines;
+        int nGot, nSet;
+        std::vector<int> rows;  // bitmap row of each buffer row, -1 for none
+    } kCases[] = {
+        {"top-down lines 0-1", 3, -3, 0, 2, 2, 2, {1, 2}},
+        {"top-down lines 1-2", 3, -3, 1, 2, 2, 2, {0, 1}},
+        {"bottom-up line 1 on", 3, 3, 1, 5, 2, 2, {1, 0}},
+        {"tall top-down", 3, -5, 0, 5, 3, 5, {0, 1, 2, -1, -1}},
+        {"tall bottom-up", 3, 5, 0, 5, 3, 5, {-1, -1, 2, 1, 0}},
+        {"tall bottom-up lines 2 on", 3, 5, 2, 9, 3, 3, {2, 1, 0}},
+        {"short top-down", 3, -2, 0, 2, 2, 2, {0, 1}},
+        {"short bottom-up", 3, 2, 0, 2, 2, 2, {1, 0}},
+        {"narrow", 2, -3, 0, 3, 3, 3, {0, 1, 2}},
+        {"wide", 5, -3, 0, 3, 3, 3, {0, 1, 2}},
+    };
+    HDC hdc = CreateCompatibleDC(NULL);
+    for (const auto &c : kCases) {
+        size_t cbStride = (size_t)((c.biWidth * 24 + 31) / 32 * 4);
+        int cx = c.biWidth < w ? c.biWidth : w;
+        BITMAPINFO bmi = Info(c.biWidth, c.biHeight, 24);
+        // Reading: the pattern's rows where the bitmap has them, zeros elsewhere.
+        HBITMAP hbm = MakePatternBitmap(w, h, Pattern);
+        std::vector<BYTE> buf(cbStride * c.rows.size(), 0xEE), want(buf.size(), 0);
+        for (size_t r = 0; r < c.rows.size(); ++r) {
+            for (int x = 0; x < cx && c.rows[r] >= 0; ++x) {
+                uint32_t p = Pattern(x, c.rows[r]);
+                for (int k = 0; k < 3; ++k) want[r * cbStride + 3 * x + k] = (BYTE)(p >> (8 * k));
+            }
+        }
+        EXPECT_EQ(c.nGot, GetDIBits(hdc, hbm, c.start, c.cLines, buf.data(), &bmi, 0)) << c.what;
+        EXPECT_EQ(want, buf) << c.what;
+        DeleteObject(hbm);
+        // Writing: each buffer row lands on its bitmap row, the rest stays.
+        hbm = MakePatternBitmap(w, h, [](int, int) { return 0x00123456u; });
+        for (size_t i = 0; i < buf.size(); ++i) buf[i] = (BYTE)i;
+        EXPECT_EQ(c.nSet, SetDIBits(NULL, hbm, c.start, c.cLines, buf.data(), &bmi, 0)) << c.what;
+        std::vector<uint32_t> wantPx((size_t)(w * h), 0x00123456u);
+        for (size_t r = 0; r < c.rows.size(); ++r) {
+            for (int x = 0; x < cx && c.rows[r] >= 0; ++x) {
+                const BYTE *q = &buf[r * cbStride + 3 * x];
+                wantPx[(size_t)(c.rows[r] * w + x)] = q[0] | q[1] << 8 | q[2] << 16;
+            }
+        }
+        EXPECT_EQ(wantPx, ReadBitmap(hbm, w, h)) << c.what;
+        DeleteObject(hbm);
+    }
+    DeleteDC(hdc);
+}
+
+// 5-5-5 words: five bits a channel, widened again by repeating the top bits.
+TEST_F(DibLimits, SixteenBitDibsHoldFiveBitsAChannel) {
+    HBITMAP hbm = MakePatternBitmap(2, 1, [](int x, int) { return x ? 0x00FF8000u : 0x000810FFu; });
+    HDC hdc = CreateCompatibleDC(NULL);
+    BITMAPINFO bmi = Info(2, 1, 16);
+    BYTE buf[4];
+    ASSERT_EQ(1, GetDIBits(hdc, hbm, 0, 1, buf, &bmi, DIB_RGB_COLORS));
+    EXPECT_EQ((std::vector<BYTE>{0x5F, 0x04, 0x00, 0x7E}), std::vector<BYTE>(buf, buf + 4));
+    ASSERT_EQ(1, SetDIBits(NULL, hbm, 0, 1, buf, &bmi, DIB_RGB_COLORS));
+    EXPECT_EQ((std::vector<uint32_t>{0x000810FFu, 0x00FF8400u}), ReadBitmap(hbm, 2, 1));
+    DeleteDC(hdc);
+    DeleteObject(hbm);
+}
+
+// Without a buffer GetDIBits describes: the bitmap for a bit count of 0
+// (header only, no colour masks), else the size of the DIB asked for.
+TEST_F(DibLimits, WithoutABufferTheHeaderIsFilledIn) {
+    HBITMAP hbm = MakePatternBitmap(5, 3, Pattern);
+    HDC hdc = CreateCompatibleDC(NULL);
+    BITMAPINFO bmi;
+    memset(&bmi, 0xCC, sizeof(bmi));
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biBitCount = 0;
+    EXPECT_NE(0, GetDIBits(hdc, hbm, 0, 3, NULL, &bmi, DIB_RGB_COLORS));
+    const BITMAPINFOHEADER &bih = bmi.bmiHeader;
+    EXPECT_EQ(5, bih.biWidth);
+    EXPECT_EQ(3, bih.biHeight);
+    EXPECT_EQ(1, bih.biPlanes);
+    EXPECT_EQ(32, bih.biBitCount);
+    EXPECT_EQ((DWORD)BI_BITFIELDS, bih.biCompression);
+    EXPECT_EQ(60u, bih.biSizeImage);
+    EXPECT_EQ(0xCCu, bmi.bmiColors[0].rgbBlue);  // no colour table written
+    bmi = Info(5, -3, 24);
+    EXPECT_NE(0, GetDIBits(hdc, hbm, 0, 3, NULL, &bmi, DIB_RGB_COLORS));
+    EXPECT_EQ(48u, bmi.bmiHeader.biSizeImage);
+    bmi = Info(5, -3, 8);
+    EXPECT_EQ(0, GetDIBits(hdc, hbm, 0, 3, NULL, &bmi, DIB_RGB_COLORS));
+    EXPECT_EQ(0, GetDIBits(hdc, NULL, 0, 3, NULL, &bmi, DIB_RGB_COLORS));
+    DeleteDC(hdc);
+    DeleteObject(hbm);
 }
 
 }  // namespace
