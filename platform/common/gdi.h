@@ -20,6 +20,7 @@ struct SURFACE {
     RECT rcClip;    // drawing stays inside; within (0, 0, cx, cy)
     HWND hwnd;      // a window's client area: drawing is presented
     bool bDiscard;  // the screen DC: drawing succeeds and goes nowhere
+    bool bMono;     // a monochrome bitmap: copies onto it turn to black and white
 };
 
 // The surface of hdc; false for an invalid handle.
@@ -34,8 +35,15 @@ void SurfacePresent(const SURFACE *pSurf, const RECT *prc);
 // cx * cy pixels of colour (BlockAlloc, BlockFree), or NULL (size 0 gives NULL too).
 uint32_t *AllocPixels(int cx, int cy, uint32_t color);
 
-// A new black cx x cy screen-format bitmap, or NULL for a bad size.
+// A new black cx x cy bitmap, screen-format or monochrome, or NULL for a bad size.
 HBITMAP NewBitmap(int cx, int cy);
+HBITMAP NewMonoBitmap(int cx, int cy);
+
+// The colours a monochrome bitmap stores: white where a DIB's colour is
+// nearer white than black (SetDIBits), or where a copied pixel is the
+// background colour, white (BitBlt); black elsewhere.
+void MonoFromDib(uint32_t *pRow, int cx);
+void MonoFromBlit(uint32_t *pRow, int cx);
 
 // A new device context of that kind; prcClip only for DC_PAINT.
 HDC NewDc(DC_KIND kind, HWND hwnd, const RECT *prcClip);

@@ -29,18 +29,45 @@ uint32_t *AllocPixels(int cx, int cy, uint32_t color) {
     return p;
 }
 
-HBITMAP NewBitmap(int cx, int cy) {
+namespace {
+
+const uint32_t kWhite = 0x00FFFFFFu;
+
+HBITMAP AddBitmap(int cx, int cy, bool bMono) {
     uint32_t *pPixels = AllocPixels(cx, cy, 0);
     if (pPixels == NULL) return NULL;
-    BITMAP_REC *pbm = new BITMAP_REC{cx, cy, pPixels, NULL, false};
+    BITMAP_REC *pbm = new BITMAP_REC{cx, cy, pPixels, NULL, false, bMono};
     uintptr_t v = NewHandleValue();
     Platform().bitmaps[v] = pbm;
     return HandleFromValue<HBITMAP>(v);
 }
 
+}  // namespace
+
+HBITMAP NewBitmap(int cx, int cy) { return AddBitmap(cx, cy, false); }
+HBITMAP NewMonoBitmap(int cx, int cy) { return AddBitmap(cx, cy, true); }
+
+void MonoFromDib(uint32_t *pRow, int cx) {
+    for (int x = 0; x < cx; ++x) {
+        uint32_t p = pRow[x];
+        uint32_t nSum = (p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF);
+        pRow[x] = nSum >= 383 ? kWhite : 0;  // 382.5 is as far from black as from white
+    }
+}
+
+void MonoFromBlit(uint32_t *pRow, int cx) {
+    for (int x = 0; x < cx; ++x) pRow[x] = pRow[x] == kWhite ? kWhite : 0;
+}
+
 HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
-    if (FindDc(hdc) == NULL) return NULL;
-    return NewBitmap(cx, cy);
+    const DC_REC *pdc = FindDc(hdc);
+    if (pdc == NULL || cx < 0 || cy < 0) return NULL;
+    // No pixels: one monochrome pixel, as documented.
+    if (cx == 0 || cy == 0) return NewMonoBitmap(1, 1);
+    // A memory DC makes bitmaps of the kind it holds; a fresh one holds its
+    // monochrome default.
+    const BITMAP_REC *pbmHeld = pdc->kind == DC_MEMORY ? FindBitmap(pdc->hbm) : NULL;
+    return pbmHeld != NULL && pbmHeld->bMono ? NewMonoBitmap(cx, cy) : NewBitmap(cx, cy);
 }
 
 HGDIOBJ WINAPI GetStockObject(int i) {
@@ -91,9 +118,9 @@ int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
     bm.bmType = 0;
     bm.bmWidth = pbm->cx;
     bm.bmHeight = pbm->cy;
-    bm.bmWidthBytes = pbm->cx * 4;
+    bm.bmWidthBytes = pbm->bMono ? (pbm->cx + 15) / 16 * 2 : pbm->cx * 4;  // even
     bm.bmPlanes = 1;
-    bm.bmBitsPixel = 32;
+    bm.bmBitsPixel = pbm->bMono ? 1 : 32;
     bm.bmBits = NULL;
     memcpy(pv, &bm, sizeof(bm));
     return (int)sizeof(BITMAP);

@@ -51,6 +51,13 @@ void CopyRows(const SURFACE *pDst, const SURFACE *pSrc, const RECT *prc, int dx,
     }
 }
 
+void MonoRows(const SURFACE *pDst, const RECT *prc) {
+    for (LONG y = prc->top; y < prc->bottom; ++y) {
+        uint32_t *pRow = pDst->pPixels + (size_t)y * (size_t)pDst->cxPitch + prc->left;
+        MonoFromBlit(pRow, prc->right - prc->left);
+    }
+}
+
 // Rows of a window fetched ahead of the compare: between two frames the
 // caches forget the window's pixels, and on a screen image of small pages the
 // processor's own prefetching stops at every page.
@@ -101,6 +108,7 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
     int dx = x - x1, dy = y - y1;
     if (dst.hwnd == NULL || dst.pPixels == src.pPixels) {
         CopyRows(&dst, &src, &rc, dx, dy);
+        if (dst.bMono && !src.bMono) MonoRows(&dst, &rc);
         SurfacePresent(&dst, &rc);
     } else if (CopyChangedRows(&dst, &src, &rc, dx, dy)) {
         // The screen only needs what it does not show yet.

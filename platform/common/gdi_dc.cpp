@@ -68,6 +68,7 @@ bool DcSurface(HDC hdc, SURFACE *pSurf) {
         pSurf->cx = pbm->cx;
         pSurf->cy = pbm->cy;
         pSurf->cxPitch = pbm->cx;
+        pSurf->bMono = pbm->bMono;
         // The shared default bitmap can be read but never drawn on.
         pSurf->rcClip = pbm->bStock ? RECT{0, 0, 0, 0} : RECT{0, 0, pbm->cx, pbm->cy};
         return true;

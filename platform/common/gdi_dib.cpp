@@ -76,9 +76,9 @@ int DescribeDib(HBITMAP hbm, BITMAPINFO *pbmi, UINT usage) {
         bih.biWidth = pbm->cx;
         bih.biHeight = pbm->cy;
         bih.biPlanes = 1;
-        bih.biBitCount = 32;
-        bih.biCompression = BI_BITFIELDS;
-        bih.biSizeImage = (DWORD)(DibStride(pbm->cx, 32) * (size_t)pbm->cy);
+        bih.biBitCount = pbm->bMono ? 1 : 32;
+        bih.biCompression = pbm->bMono ? BI_RGB : BI_BITFIELDS;
+        bih.biSizeImage = (DWORD)(DibStride(pbm->cx, bih.biBitCount) * (size_t)pbm->cy);
         return 1;
     }
     if (!ValidHeader(pbmi, usage)) return 0;
@@ -118,7 +118,10 @@ int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const VOID *
     if (job.pbm->bStock) return 0;  // the shared default bitmap stays as it is
     const BYTE *pRow = static_cast<const BYTE *>(lpBits);
     for (int i = 0; i < job.nLines; ++i, pRow += job.cbStride) {
-        if (uint32_t *pDst = BitmapRow(&job, i)) RowFromDib(pRow, pDst, job.cx, job.nBits);
+        uint32_t *pDst = BitmapRow(&job, i);
+        if (pDst == NULL) continue;
+        RowFromDib(pRow, pDst, job.cx, job.nBits);
+        if (job.pbm->bMono) MonoFromDib(pDst, job.cx);
     }
     return job.nLines;
 }

@@ -7,8 +7,9 @@ const uintptr_t kFirstHandle = 0x01000000u;
 const uintptr_t kHandleStep = 16;
 uintptr_t g_nextHandle = kFirstHandle;  // never reset, so values are never reused
 
-uint32_t g_stockPixel = 0x00FFFFFFu;
-BITMAP_REC g_stockBitmap = {1, 1, &g_stockPixel, NULL, true};
+// A memory DC's default bitmap: one black monochrome pixel.
+uint32_t g_stockPixel = 0;
+BITMAP_REC g_stockBitmap = {1, 1, &g_stockPixel, NULL, true, true};
 
 template <class T>
 T *Lookup(const std::unordered_map<uintptr_t, T *> &table, const void *h) {

@@ -9,7 +9,7 @@
 
 #include "win32.h"
 
-// Bytes per DIB row of cx pixels at nBits (16, 24 or 32), rounded up to 4.
+// Bytes per DIB row of cx pixels at nBits per pixel, rounded up to 4.
 size_t DibStride(int cx, int nBits);
 
 // One row of cx pixels; nBits is 16 (5-5-5, the top bit 0), 24 or 32. The unused byte is written as

@@ -34,6 +34,7 @@ struct BITMAP_REC {
     uint32_t *pPixels;  // malloc'd cx * cy pixels; owned
     HDC hdcSelected;    // the one memory DC it is selected into, or NULL
     bool bStock;        // the shared default bitmap: never deleted, selectable anywhere
+    bool bMono;         // one bit per pixel: every pixel is 0 or 0x00FFFFFF
 };
 
 enum DC_KIND {

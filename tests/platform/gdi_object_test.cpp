@@ -37,10 +37,66 @@ TEST_F(GdiObjects, GetObjectDescribesAScreenBitmap) {
     EXPECT_EQ(1, bm.bmPlanes);
     EXPECT_EQ(32, bm.bmBitsPixel);
     EXPECT_EQ(nullptr, bm.bmBits);
-    EXPECT_EQ(nullptr, CreateCompatibleBitmap(hdcScreen, 0, 3));
     EXPECT_EQ(nullptr, CreateCompatibleBitmap(hdcScreen, 3, -1));
     EXPECT_EQ(nullptr, CreateCompatibleBitmap(hdcScreen, 100000, 100000));
     DeleteObject(hbm);
+    ReleaseDC(NULL, hdcScreen);
+}
+
+// A memory DC starts with a 1 x 1 black monochrome bitmap and makes
+// monochrome bitmaps while it holds it; a size of zero gives 1 x 1
+// monochrome anywhere. Colours written into them turn black or white.
+TEST_F(GdiObjects, MonochromeBitmaps) {
+    HDC hdcScreen = GetDC(NULL), hdcMem = CreateCompatibleDC(hdcScreen);
+    HBITMAP hbmColour = CreateCompatibleBitmap(hdcScreen, 4, 1);
+    const struct {
+        HDC hdc;
+        int cx, cy;
+        LONG nWidth, nHeight, nWidthBytes;
+        WORD nBits;
+    } kCases[] = {{hdcMem, 17, 2, 17, 2, 4, 1},
+                  {hdcMem, 0, 0, 1, 1, 2, 1},
+                  {hdcScreen, 3, 0, 1, 1, 2, 1},
+                  {hdcScreen, 3, 2, 3, 2, 12, 32},
+                  {hdcMem, 0, 5, 1, 1, 2, 1}};
+    for (const auto &c : kCases) {
+        HBITMAP hbm = CreateCompatibleBitmap(c.hdc, c.cx, c.cy);
+        BITMAP bm = {};
+        ASSERT_EQ((int)sizeof(bm), GetObjectA(hbm, sizeof(bm), &bm)) << c.cx << "x" << c.cy;
+        EXPECT_EQ(c.nWidth, bm.bmWidth);
+        EXPECT_EQ(c.nHeight, bm.bmHeight);
+        EXPECT_EQ(c.nWidthBytes, bm.bmWidthBytes);
+        EXPECT_EQ(c.nBits, bm.bmBitsPixel);
+        DeleteObject(hbm);
+    }
+    HGDIOBJ hDefault = SelectObject(hdcMem, hbmColour);
+    EXPECT_EQ(std::vector<uint32_t>{0u}, ReadBitmap((HBITMAP)hDefault, 1, 1));  // black
+    HBITMAP hbmFromColourDc = CreateCompatibleBitmap(hdcMem, 1, 1);
+    BITMAP bm = {};
+    GetObjectA(hbmFromColourDc, sizeof(bm), &bm);
+    EXPECT_EQ(32, bm.bmBitsPixel);
+    DeleteObject(hbmFromColourDc);
+    SelectObject(hdcMem, hDefault);
+    // SetDIBits takes the nearer of black and white; BitBlt makes white only
+    // of the background colour, white.
+    const std::vector<uint32_t> colours = {0xFFFFFF, 0x808080, 0x7F7F7F, 0xFFFFFE};
+    HBITMAP hbmMono = CreateCompatibleBitmap(hdcMem, 4, 1);
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    SetDIBits(NULL, hbmMono, 0, 1, colours.data(), &bmi, DIB_RGB_COLORS);
+    EXPECT_EQ((std::vector<uint32_t>{0xFFFFFF, 0xFFFFFF, 0, 0xFFFFFF}), ReadBitmap(hbmMono, 4, 1));
+    SetDIBits(NULL, hbmColour, 0, 1, colours.data(), &bmi, DIB_RGB_COLORS);
+    HDC hdcSrc = CreateCompatibleDC(hdcScreen);
+    HGDIOBJ hOldSrc = SelectObject(hdcSrc, hbmColour);
+    SelectObject(hdcMem, hbmMono);
+    EXPECT_TRUE(BitBlt(hdcMem, 0, 0, 4, 1, hdcSrc, 0, 0, SRCCOPY));
+    SelectObject(hdcMem, hDefault);
+    SelectObject(hdcSrc, hOldSrc);
+    EXPECT_EQ((std::vector<uint32_t>{0xFFFFFF, 0, 0, 0}), ReadBitmap(hbmMono, 4, 1));
+    DeleteDC(hdcSrc);
+    DeleteObject(hbmMono);
+    DeleteObject(hbmColour);
+    DeleteDC(hdcMem);
     ReleaseDC(NULL, hdcScreen);
 }
 
