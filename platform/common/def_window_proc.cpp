@@ -20,6 +20,11 @@ LRESULT EraseBackground(HWND hwnd, HDC hdc) {
 
 }  // namespace
 
+// No message the stand-in handles carries text, so both forms are one.
+LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(hWnd, Msg, wParam, lParam);
+}
+
 LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     switch (Msg) {
     case WM_NCCREATE: return TRUE;

@@ -58,6 +58,7 @@ struct WINDOW_CLASS_REC {
     UINT style;
     WNDPROC lpfnWndProc;
     HBRUSH hbrBackground;  // may be NULL or not a stock brush: no background
+    bool bUnicode;         // registered by RegisterClassExW
 };
 
 struct WINDOW_REC {
@@ -72,6 +73,7 @@ struct WINDOW_REC {
     bool bUpdate;      // rcUpdate is not empty
     bool bErase;       // the next BeginPaint sends WM_ERASEBKGND
     bool bDestroying;  // inside DestroyWindow
+    bool bUnicode;     // of a class registered by RegisterClassExW
 };
 
 struct TIMER_REC {

@@ -1,6 +1,7 @@
 // Module handle, screen metrics and message boxes.
 #include "backend.h"
 #include "platform_state.h"
+#include "text_convert.h"
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
     if (lpModuleName != NULL) return NULL;  // the executable is the only module
@@ -14,6 +15,10 @@ int WINAPI GetSystemMetrics(int nIndex) {
     case SM_CYSCREEN: BackendScreenSize(&cx, &cy); return cy;
     default: return 0;
     }
+}
+
+int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
+    return MessageBoxA(hWnd, AnsiFromWide(lpText).c_str(), AnsiFromWide(lpCaption).c_str(), uType);
 }
 
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {

@@ -4,6 +4,7 @@
 #include "backend.h"
 #include "block_memory.h"
 #include "gdi.h"
+#include "text_convert.h"
 #include "window_ops.h"
 
 namespace {
@@ -20,6 +21,7 @@ WINDOW_REC *NewWindowRec(const WINDOW_CLASS_REC *pc, DWORD dwExStyle, LPCSTR lpW
     pw->lpfnWndProc = pc->lpfnWndProc;
     pw->hbrBackground = pc->hbrBackground;
     pw->strClass = pc->strName;
+    pw->bUnicode = pc->bUnicode;
     pw->strTitle = lpWindowName != NULL ? lpWindowName : "";
     WINDOW_STATE &st = pw->st;
     st.rcWindow = RECT{x, y, x + cx, y + cy};
@@ -48,15 +50,25 @@ WINDOW_STATE *PlatformWindowState(HWND hwnd) {
     return pw != NULL ? &pw->st : NULL;
 }
 
-HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
-                            int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
-                            HINSTANCE hInstance, LPVOID lpParam) {
-    const WINDOW_CLASS_REC *pc = FindClass(lpClassName);
-    if (pc == NULL || hWndParent != NULL) return NULL;  // top-level windows only
-    if (X == CW_USEDEFAULT) X = Y = 0;
-    int cx = InitialSize(nWidth), cy = nWidth == CW_USEDEFAULT ? 0 : InitialSize(nHeight);
-    if (!OuterRectFits(X, Y, cx, cy)) return NULL;
-    WINDOW_REC *pw = NewWindowRec(pc, dwExStyle, lpWindowName, dwStyle, X, Y, cx, cy);
+namespace {
+
+// CreateWindowEx's arguments in both forms: the creation messages carry
+// the form of the window's class.
+struct CREATE_ARGS {
+    CREATESTRUCTA csa;
+    CREATESTRUCTW csw;
+};
+
+HWND CreateWindowFrom(CREATE_ARGS *pArgs, const WINDOW_CLASS_REC *pc) {
+    CREATESTRUCTA &cs = pArgs->csa;
+    if (pc == NULL || cs.hwndParent != NULL) return NULL;  // top-level windows only
+    DWORD dwStyle = (DWORD)cs.style;
+    if (cs.x == CW_USEDEFAULT) cs.x = cs.y = 0;
+    int nWidth = cs.cx;
+    cs.cx = InitialSize(nWidth);
+    cs.cy = nWidth == CW_USEDEFAULT ? 0 : InitialSize(cs.cy);
+    if (!OuterRectFits(cs.x, cs.y, cs.cx, cs.cy)) return NULL;
+    WINDOW_REC *pw = NewWindowRec(pc, cs.dwExStyle, cs.lpszName, dwStyle, cs.x, cs.y, cs.cx, cs.cy);
     if (pw == NULL) return NULL;
     uintptr_t v = NewHandleValue();
     HWND hwnd = HandleFromValue<HWND>(v);
@@ -64,9 +76,12 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     Platform().windows[v] = pw;
     BackendWindowCreated(hwnd);
     // Both creation messages point at the arguments, lpParam among them.
-    CREATESTRUCTA cs = {lpParam, hInstance, hMenu,         hWndParent,   cy,          cx,
-                        Y,       X,         (LONG)dwStyle, lpWindowName, lpClassName, dwExStyle};
-    LPARAM lpcs = reinterpret_cast<LPARAM>(&cs);
+    CREATESTRUCTW &csw = pArgs->csw;
+    csw.x = cs.x;
+    csw.y = cs.y;
+    csw.cx = cs.cx;
+    csw.cy = cs.cy;
+    LPARAM lpcs = pc->bUnicode ? reinterpret_cast<LPARAM>(&csw) : reinterpret_cast<LPARAM>(&cs);
     // A refused creation ends with WM_NCDESTROY alone: WM_DESTROY belongs
     // to windows that were created.
     if (SendMessageA(hwnd, WM_NCCREATE, 0, lpcs) == 0 ||
@@ -82,6 +97,41 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     }
     if (dwStyle & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
     return hwnd;
+}
+
+}  // namespace
+
+HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
+                            int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                            HINSTANCE hInstance, LPVOID lpParam) {
+    std::vector<WCHAR> wszTitle = WideFromAnsi(lpWindowName);
+    std::vector<WCHAR> wszClass = WideFromAnsi(IS_INTRESOURCE(lpClassName) ? NULL : lpClassName);
+    LPCWSTR pwszClass = IS_INTRESOURCE(lpClassName) ? (LPCWSTR)lpClassName : wszClass.data();
+    CREATE_ARGS args = {
+        {lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, (LONG)dwStyle, lpWindowName,
+         lpClassName, dwExStyle},
+        {lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, (LONG)dwStyle,
+         lpWindowName != NULL ? wszTitle.data() : NULL, pwszClass, dwExStyle}};
+    return CreateWindowFrom(&args, FindClass(lpClassName));
+}
+
+HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
+                            DWORD dwStyle, int X, int Y, int nWidth, int nHeight, HWND hWndParent,
+                            HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+    std::string strTitle = AnsiFromWide(lpWindowName);
+    std::string strClass = AnsiFromWide(IS_INTRESOURCE(lpClassName) ? NULL : lpClassName);
+    LPCSTR pszClass = IS_INTRESOURCE(lpClassName) ? (LPCSTR)lpClassName : strClass.c_str();
+    CREATE_ARGS args = {
+        {lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, (LONG)dwStyle,
+         lpWindowName != NULL ? strTitle.c_str() : NULL, pszClass, dwExStyle},
+        {lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, (LONG)dwStyle, lpWindowName,
+         lpClassName, dwExStyle}};
+    return CreateWindowFrom(&args, FindClass(pszClass));
+}
+
+BOOL WINAPI IsWindowUnicode(HWND hWnd) {
+    const WINDOW_REC *pw = FindWindowRec(hWnd);
+    return pw != NULL && pw->bUnicode ? TRUE : FALSE;
 }
 
 void RemoveWindow(HWND hwnd) {

@@ -1,5 +1,6 @@
 // Window classes: RegisterClassExA and lookup by name or atom.
 #include "platform_state.h"
+#include "text_convert.h"
 
 namespace {
 
@@ -18,17 +19,30 @@ const WINDOW_CLASS_REC *FindClass(LPCSTR lpClassName) {
     return NULL;
 }
 
-ATOM WINAPI RegisterClassExA(const WNDCLASSEXA *lpwcx) {
+namespace {
+
+ATOM AddClass(const char *pszName, UINT style, WNDPROC pfn, HBRUSH hbr, bool bUnicode) {
     PLATFORM_STATE &s = Platform();
-    if (lpwcx == NULL || lpwcx->cbSize != sizeof(WNDCLASSEXA) || lpwcx->lpfnWndProc == NULL)
-        return 0;
-    const char *pszName = lpwcx->lpszClassName;
-    if (pszName == NULL || IS_INTRESOURCE(pszName) || pszName[0] == '\0') return 0;
+    if (pfn == NULL || pszName == NULL || IS_INTRESOURCE(pszName) || pszName[0] == '\0') return 0;
     if (s.bFailRegisterClass || FindClass(pszName) != NULL) return 0;
     if (s.atomNext < kFirstAtom) s.atomNext = kFirstAtom;
     if (s.atomNext == 0xFFFF) return 0;  // atoms used up
     ATOM atom = s.atomNext++;
-    s.classes.push_back(
-        WINDOW_CLASS_REC{pszName, atom, lpwcx->style, lpwcx->lpfnWndProc, lpwcx->hbrBackground});
+    s.classes.push_back(WINDOW_CLASS_REC{pszName, atom, style, pfn, hbr, bUnicode});
     return atom;
+}
+
+}  // namespace
+
+ATOM WINAPI RegisterClassExA(const WNDCLASSEXA *lpwcx) {
+    if (lpwcx == NULL || lpwcx->cbSize != sizeof(WNDCLASSEXA)) return 0;
+    return AddClass(lpwcx->lpszClassName, lpwcx->style, lpwcx->lpfnWndProc, lpwcx->hbrBackground,
+                    false);
+}
+
+ATOM WINAPI RegisterClassExW(const WNDCLASSEXW *lpwcx) {
+    if (lpwcx == NULL || lpwcx->cbSize != sizeof(WNDCLASSEXW)) return 0;
+    if (lpwcx->lpszClassName == NULL || IS_INTRESOURCE(lpwcx->lpszClassName)) return 0;
+    std::string strName = AnsiFromWide(lpwcx->lpszClassName);
+    return AddClass(strName.c_str(), lpwcx->style, lpwcx->lpfnWndProc, lpwcx->hbrBackground, true);
 }

@@ -36,6 +36,9 @@ typedef const void *LPCVOID;
 typedef char CHAR;
 typedef char *LPSTR;
 typedef const char *LPCSTR;
+typedef uint16_t WCHAR;  // UTF-16 code unit, as on Windows
+typedef WCHAR *LPWSTR;
+typedef const WCHAR *LPCWSTR;
 typedef uintptr_t UINT_PTR;
 typedef uintptr_t ULONG_PTR;
 typedef intptr_t LONG_PTR;
@@ -118,6 +121,36 @@ typedef struct tagWNDCLASSEXA {
     LPCSTR lpszClassName;
     HICON hIconSm;
 } WNDCLASSEXA;
+
+typedef struct tagWNDCLASSEXW {
+    UINT cbSize;  // sizeof(WNDCLASSEXW)
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCWSTR lpszMenuName;
+    LPCWSTR lpszClassName;
+    HICON hIconSm;
+} WNDCLASSEXW;
+
+typedef struct tagCREATESTRUCTW {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCWSTR lpszName;
+    LPCWSTR lpszClass;
+    DWORD dwExStyle;
+} CREATESTRUCTW;
 
 typedef struct tagMSG {
     HWND hwnd;
@@ -269,6 +302,9 @@ typedef struct tagBITMAPINFO {
 #define MB_ICONERROR 0x00000010L
 #define IDOK 1
 
+// MultiByteToWideChar.
+#define CP_ACP 0
+
 // HeapAlloc.
 #define HEAP_ZERO_MEMORY 0x00000008
 
@@ -279,10 +315,17 @@ typedef struct tagBITMAPINFO {
 #define SRCCOPY ((DWORD)0x00CC0020)
 
 // ---- USER32 --------------------------------------------------------------
+// A class registered by RegisterClassExW makes Unicode windows: their
+// creation messages carry CREATESTRUCTW, and DefWindowProcW serves them.
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA *lpwcx);
+ATOM WINAPI RegisterClassExW(const WNDCLASSEXW *lpwcx);
 HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
                             int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                             HINSTANCE hInstance, LPVOID lpParam);
+HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
+                            DWORD dwStyle, int X, int Y, int nWidth, int nHeight, HWND hWndParent,
+                            HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
+BOOL WINAPI IsWindowUnicode(HWND hWnd);
 BOOL WINAPI DestroyWindow(HWND hWnd);
 BOOL WINAPI IsWindow(HWND hWnd);
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
@@ -293,6 +336,7 @@ BOOL WINAPI GetWindowRect(HWND hWnd, RECT *lpRect);  // screen coordinates
 BOOL WINAPI GetClientRect(HWND hWnd, RECT *lpRect);  // (0, 0) to the client size
 BOOL WINAPI InvalidateRect(HWND hWnd, const RECT *lpRect, BOOL bErase);
 LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI GetMessageA(MSG *lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 BOOL WINAPI TranslateMessage(const MSG *lpMsg);
 LRESULT WINAPI DispatchMessageA(const MSG *lpMsg);
@@ -310,6 +354,7 @@ HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName);
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 
 // ---- GDI32 ---------------------------------------------------------------
 HDC WINAPI CreateCompatibleDC(HDC hdc);
@@ -331,6 +376,12 @@ LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes);
 BOOL WINAPI HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
 DWORD WINAPI GetTickCount(void);
+// The stand-in's ANSI texts are code page 936; GetACP says so.
+UINT WINAPI GetACP(void);
+// Code pages CP_ACP and 936. cbMultiByte -1: up to and with the NUL;
+// cchWideChar 0: the size needed. Returns the WCHARs written, 0 on failure.
+int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
+                               LPWSTR lpWideCharStr, int cchWideChar);
 // Adds one and returns the new value, as one atomic step with a full barrier.
 LONG WINAPI InterlockedIncrement(LONG volatile *lpAddend);
 
