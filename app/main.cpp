@@ -6,7 +6,9 @@ RIPPLE g_Ripple;
 
 namespace {
 
-// Texts in code page 936 for the ANSI functions.
+// Texts in code page 936. Where the ANSI code page is 936 they go to the
+// ANSI functions; elsewhere those would show them as other characters, so
+// the title and the message box take the wide forms, converted from 936.
 const char kClassName[] = "Pelluna";
 const char kTitle[] = "Pelluna\xCC\xD8\xD0\xA7";                    // "Pelluna特效"
 const char kCaption[] = "Pelluna\xCC\xD8\xD0\xA7\xD1\xDD\xCA\xBE";  // "Pelluna特效演示"
@@ -15,6 +17,21 @@ const char kRegisterFailed[] = "RegisterClass function failed!";
 const UINT kPeriodMs = 30;
 const int kClickSize = 10;
 const int kClickStrength = 500;
+
+const UINT kTextCodePage = 936;
+
+// A code page 936 text as UTF-16 (the texts here are short).
+struct WIDE_TEXT {
+    WCHAR sz[64];
+};
+
+WIDE_TEXT Widen(const char *psz) {
+    WIDE_TEXT w = {};
+    MultiByteToWideChar(kTextCodePage, 0, psz, -1, w.sz, (int)(sizeof(w.sz) / sizeof(w.sz[0])));
+    return w;
+}
+
+bool AnsiShowsTexts(void) { return GetACP() == kTextCodePage; }
 
 void StartRain(void) { RippleSetAuto(&g_Ripple, AUTO_RAIN, 4, 6, 500); }
 void StartStorm(void) { RippleSetAuto(&g_Ripple, AUTO_STORM, 250, 6, 12); }
@@ -74,14 +91,20 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_CLOSE: Close(hwnd); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
-    default: return DefWindowProcA(hwnd, uMsg, wParam, lParam);
+    default:
+        // A window of the wide class keeps its title in UTF-16 only through
+        // the wide default procedure.
+        if (IsWindowUnicode(hwnd)) return DefWindowProcW(hwnd, uMsg, wParam, lParam);
+        return DefWindowProcA(hwnd, uMsg, wParam, lParam);
     }
 }
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd) {
-    (void)hPrevInstance;
-    (void)lpCmdLine;
-    WNDCLASSEXA wndclassex = {};
+namespace {
+
+// The class record but for its name, in either form (WNDCLASSEXA or W).
+template <class WNDCLASSEX_T>
+WNDCLASSEX_T ClassRecord(HINSTANCE hInstance) {
+    WNDCLASSEX_T wndclassex = {};
     wndclassex.cbSize = sizeof(wndclassex);
     wndclassex.style = CS_HREDRAW | CS_VREDRAW;
     wndclassex.lpfnWndProc = MainWndProc;
@@ -89,14 +112,48 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     wndclassex.hIcon = LoadIconA(NULL, IDI_APPLICATION);
     wndclassex.hCursor = LoadCursorA(NULL, IDC_ARROW);
     wndclassex.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    return wndclassex;
+}
+
+// The class through the ANSI forms, the texts as they are; false, with the
+// error box shown, if it is refused.
+bool RegisterAnsiClass(HINSTANCE hInstance) {
+    WNDCLASSEXA wndclassex = ClassRecord<WNDCLASSEXA>(hInstance);
     wndclassex.lpszClassName = kClassName;
-    if (!RegisterClassExA(&wndclassex)) {
-        MessageBoxA(NULL, kRegisterFailed, kCaption, MB_ICONERROR | MB_OK);
-        return 0;
+    if (RegisterClassExA(&wndclassex)) return true;
+    MessageBoxA(NULL, kRegisterFailed, kCaption, MB_ICONERROR | MB_OK);
+    return false;
+}
+
+// The same through the wide forms, the texts converted from code page 936.
+bool RegisterWideClass(HINSTANCE hInstance) {
+    WIDE_TEXT wClass = Widen(kClassName);
+    WNDCLASSEXW wndclassex = ClassRecord<WNDCLASSEXW>(hInstance);
+    wndclassex.lpszClassName = wClass.sz;
+    if (RegisterClassExW(&wndclassex)) return true;
+    MessageBoxW(NULL, Widen(kRegisterFailed).sz, Widen(kCaption).sz, MB_ICONERROR | MB_OK);
+    return false;
+}
+
+HWND CreateMainWindow(HINSTANCE hInstance, bool bAnsi) {
+    if (bAnsi) {
+        return CreateWindowExA(WS_EX_LEFT, kClassName, kTitle, WS_POPUPWINDOW, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, NULL, NULL, hInstance,
+                               NULL);
     }
-    HWND hwnd =
-        CreateWindowExA(WS_EX_LEFT, kClassName, kTitle, WS_POPUPWINDOW, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, NULL, NULL, hInstance, NULL);
+    return CreateWindowExW(WS_EX_LEFT, Widen(kClassName).sz, Widen(kTitle).sz, WS_POPUPWINDOW,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, NULL, NULL,
+                           hInstance, NULL);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd) {
+    (void)hPrevInstance;
+    (void)lpCmdLine;
+    bool bAnsi = AnsiShowsTexts();
+    if (!(bAnsi ? RegisterAnsiClass(hInstance) : RegisterWideClass(hInstance))) return 0;
+    HWND hwnd = CreateMainWindow(hInstance, bAnsi);
     ShowWindow(hwnd, nShowCmd);
     UpdateWindow(hwnd);
     MSG msg = {};

@@ -4,6 +4,7 @@
 #   escape   placement, title, picture ring, a click's ripple, then Escape
 #   altf4    picture ring, then Alt+F4 left to the default window procedure
 #   wmclose  picture ring, then the window manager's Close (WM_DELETE_WINDOW)
+#   title    the title under a locale whose ANSI code page is not 936, then Escape
 # Expects PELLUNA (the exe), WINEPREFIX, IMAGE_CHECK, PICTURE and ARTIFACTS in
 # the environment.
 set -euo pipefail
@@ -53,16 +54,18 @@ check_click() {
     fail "no ripple near the click in 2 s"
 }
 
-# run HOW KEYS: the program's window and pixels, then it ends after KEYS.
+# run HOW KEYS [LOCALE]: the program's window and pixels, then it ends
+# after KEYS. The locale (zh_CN.UTF-8 unless given) sets Wine's ANSI code
+# page: 936 there, so the program's GBK texts go through the ANSI calls;
+# another elsewhere, where they go through the wide ones.
 run() {
     session_start "$1"
-    # The title is GBK; a Chinese locale lets Wine hand it to X as that text.
-    app_start env LC_ALL=zh_CN.UTF-8 wine "$PELLUNA"
+    app_start env LC_ALL="${3:-zh_CN.UTF-8}" wine "$PELLUNA"
     if [[ $1 == escape ]]; then
         check_placement
         check_topmost
-        check_title
     fi
+    if [[ $1 == escape || $1 == title ]]; then check_title; fi
     check_ring 5000
     if [[ $1 == escape ]]; then check_click; fi
     app_keys "$2"
@@ -74,5 +77,6 @@ prefix) make_prefix ;;
 escape) run escape Escape ;;
 altf4) run altf4 alt+F4 ;;
 wmclose) run wmclose ctrl+alt+q ;;  # the window manager's Close
+title) run title Escape C.UTF-8 ;;
 *) fail "unknown case '${1:-}'" ;;
 esac
