@@ -82,7 +82,10 @@ void EraseNow(HWND hwnd) {
 bool SendPlacement(HWND hwnd, bool bMoved, bool bSized) {
     const WINDOW_REC *pw = FindWindowRec(hwnd);
     if (pw != NULL && bMoved) {
-        int x = pw->st.rcWindow.left + pw->st.cxBorder, y = pw->st.rcWindow.top + pw->st.cxBorder;
+        // The low 16 bits of each coordinate, as the message carries them;
+        // unsigned, so a window at the far edge cannot overflow.
+        WORD x = (WORD)((uint32_t)pw->st.rcWindow.left + (uint32_t)pw->st.cxBorder);
+        WORD y = (WORD)((uint32_t)pw->st.rcWindow.top + (uint32_t)pw->st.cxBorder);
         SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(x, y));
         pw = FindWindowRec(hwnd);
     }

@@ -188,6 +188,10 @@ TEST_F(Windows, PlacementSendsMoveAndSizeAfterTheErase) {
     SetWindowPos(hwnd, NULL, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);  // a move alone
     SetWindowPos(hwnd, NULL, 5, 5, 22, 12, SWP_NOZORDER);             // nothing changes
     EXPECT_EQ(Msgs({WM_MOVE}), g_log.msgs);
+    // At the far edge the client origin's low 16 bits still arrive.
+    args.clear();
+    EXPECT_TRUE(SetWindowPos(hwnd, NULL, INT32_MAX - 22, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    EXPECT_EQ((std::vector<LPARAM>{MAKELPARAM(0xFFEA, 1)}), args);
     g_log.msgs.clear();
     DestroyWindow(hwnd);
     EXPECT_EQ(Msgs({WM_DESTROY, WM_NCDESTROY}), g_log.msgs);
