@@ -131,6 +131,9 @@ LRESULT WINAPI DispatchMessageA(const MSG *lpMsg) {
     bool bLive = FindWindowRec(lpMsg->hwnd) != NULL;
     if (lpMsg->hwnd != NULL && !bLive) return 0;  // its window is gone
     if (lpMsg->message == WM_TIMER && lpMsg->lParam != 0) {
+        // Anyone may post a WM_TIMER: only a callback that a live timer of
+        // this window and id was set with is called, never another address.
+        if (!IsTimerProc(lpMsg->hwnd, lpMsg->wParam, lpMsg->lParam)) return 0;
         TIMERPROC proc = (TIMERPROC)lpMsg->lParam;
         Platform().nTicks++;
         proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, GetTickCount());

@@ -64,6 +64,11 @@ void KillWindowTimers(HWND hwnd) {
     }
 }
 
+bool IsTimerProc(HWND hwnd, UINT_PTR id, LPARAM lParam) {
+    const TIMER_REC *pt = FindTimer(hwnd, id);
+    return pt != NULL && pt->proc != NULL && (LPARAM)pt->proc == lParam;
+}
+
 bool AnyTimerDue(void) { return EarliestDue(BackendNow()) != NULL; }
 
 bool TakeDueTimer(MSG *pMsg) {

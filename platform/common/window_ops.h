@@ -38,4 +38,7 @@ bool TakeDueTimer(MSG *pMsg);
 bool NextTimerDue(DWORD *pdwDue);
 bool AnyTimerDue(void);
 
+// True if timer id of hwnd is live and was set with the callback lParam.
+bool IsTimerProc(HWND hwnd, UINT_PTR id, LPARAM lParam);
+
 #endif  // PELLUNA_PLATFORM_WINDOW_OPS_H

@@ -46,7 +46,11 @@ void PostedTimers(void) {
     MSG msg;
     GetMessageA(&msg, NULL, 0, 0);
     DispatchMessageA(&msg);
-    Out("timer.posted_stranger: called=%d", g_nStrangerCalls);
+    // Wine calls it, as the DispatchMessage page reads. Any program may post
+    // a WM_TIMER, so calling whatever address it names is unsafe: the
+    // stand-in calls only a callback a live timer of that window and id was
+    // set with.
+    OutMarked("timer.posted_stranger: called=%d", g_nStrangerCalls);
     // One naming the callback of a live timer of that window and id.
     PostMessageA(g_hwnd, WM_TIMER, 5, (LPARAM)Tick);
     GetMessageA(&msg, NULL, 0, 0);

@@ -74,6 +74,13 @@ TEST_F(Messages, DispatchDropsMessagesForDeadWindowsAndRunsTimerProcs) {
     EXPECT_EQ(std::vector<UINT>{kAppMsg}, g_log.msgs);
     MSG tick = {hwnd, WM_TIMER, 9, (LPARAM)RecordTick, 0, {0, 0}};
     g_ticks.clear();
+    DispatchMessageA(&tick);  // no timer was set with it: not called
+    EXPECT_TRUE(g_ticks.empty());
+    SetTimer(hwnd, 8, 10, RecordTick);
+    DispatchMessageA(&tick);  // nor for another id
+    EXPECT_TRUE(g_ticks.empty());
+    EXPECT_EQ(1u, g_log.msgs.size());  // and the window procedure does not get it either
+    SetTimer(hwnd, 9, 10, RecordTick);
     DispatchMessageA(&tick);
     ASSERT_EQ(1u, g_ticks.size());
     EXPECT_EQ(9u, g_ticks[0].wParam);
