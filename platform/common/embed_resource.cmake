@@ -1,6 +1,13 @@
 # cmake -DIN=file -DOUT=file.cpp -DTYPE=BITMAP -DNAME=VESK -P embed_resource.cmake
 # Writes a C++ source holding IN's bytes that registers them as resource
 # TYPE NAME from a static initializer.
+# A name of digits is an integer identifier, kept as "#NNN" the way a
+# resource name string can spell one.
+set(name "${NAME}")
+if(NAME MATCHES "^[0-9]+$")
+  math(EXPR id "${NAME}")
+  set(name "#${id}")
+endif()
 file(READ "${IN}" hex HEX)
 string(LENGTH "${hex}" nhex)
 math(EXPR nbytes "${nhex} / 2")
@@ -19,7 +26,7 @@ const unsigned char kData[] = {
     ${bytes}
 };
 
-PLATFORM_RESOURCE g_resource = {\"${TYPE}\", \"${NAME}\", kData, ${nbytes}, nullptr};
+PLATFORM_RESOURCE g_resource = {\"${TYPE}\", \"${name}\", kData, ${nbytes}, nullptr};
 
 struct Registrar {
     Registrar() { PlatformRegisterResource(&g_resource); }

@@ -8,7 +8,7 @@
 
 typedef struct tagPLATFORM_RESOURCE {
     const char *pszType;         // "BITMAP"
-    const char *pszName;         // compared ignoring ASCII case
+    const char *pszName;         // compared ignoring ASCII case; "#101" for identifier 101
     const unsigned char *pData;  // the file's bytes; static, never freed
     size_t cbData;
     struct tagPLATFORM_RESOURCE *pNext;  // set by the registry

@@ -1,5 +1,7 @@
 // Resources: the embedded-resource registry, bitmap overrides, LoadBitmapA,
 // and the stock icon and cursor.
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
@@ -77,7 +79,13 @@ void PlatformSetBitmapOverride(LPCSTR lpName, int w, int h, const BYTE *pBgr, in
 void ResetBitmapOverrides(void) { Overrides().clear(); }
 
 HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName) {
-    if (lpBitmapName == NULL || IS_INTRESOURCE(lpBitmapName)) return NULL;
+    if (lpBitmapName == NULL) return NULL;
+    // An integer identifier is found under "#NNN", as a name may spell it.
+    char szId[8];
+    if (IS_INTRESOURCE(lpBitmapName)) {
+        snprintf(szId, sizeof(szId), "#%u", (unsigned)(UINT_PTR)lpBitmapName);
+        lpBitmapName = szId;
+    }
     if (const BITMAP_OVERRIDE *po = FindOverride(lpBitmapName)) {
         if (po->bMissing) return NULL;
         return PlatformBitmapFromBgr(po->cx, po->cy, po->bgr.data(), po->cx * 3);

@@ -33,7 +33,17 @@ TEST_F(BitmapLoad, EmbeddedResourceIsFoundByNameIgnoringCase) {
     DeleteObject(hbmAgain);
     EXPECT_EQ(nullptr, LoadBitmapA(GetModuleHandleA(NULL), "NOSUCH"));
     EXPECT_EQ(nullptr, LoadBitmapA(NULL, "TESTPIC"));  // no module: system bitmaps only
+}
+
+TEST_F(BitmapLoad, IntegerIdentifiersAreFoundAsNumberOrAsHashName) {
+    for (LPCSTR lpName : {(LPCSTR)MAKEINTRESOURCEA(101), "#101"}) {
+        HBITMAP hbm = LoadBitmapA(GetModuleHandleA(NULL), lpName);
+        ExpectTestPicture(hbm);
+        DeleteObject(hbm);
+    }
     EXPECT_EQ(nullptr, LoadBitmapA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(1)));
+    EXPECT_EQ(nullptr, LoadBitmapA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(65535)));
+    EXPECT_EQ(nullptr, LoadBitmapA(NULL, MAKEINTRESOURCEA(101)));  // no module: none of ours
 }
 
 TEST_F(BitmapLoad, OverrideServesOtherPixelsOrMakesTheNameMissing) {
