@@ -11,6 +11,7 @@ mkdir -p "$out"
 "$native" >"$out/stand-in.txt" || { echo "FAIL: the stand-in's run ended with $?" >&2; exit 1; }
 # Wine's windows need an X display: a private Xvfb, with no window manager
 # to move or decorate them.
+rm -f "$out/display"  # a file left by an earlier run would be read before it is emptied
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; wait $xvfb 2>/dev/null || true' EXIT
