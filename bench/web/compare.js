@@ -7,10 +7,10 @@
 // microseconds and nanoseconds per cell, and the ratios taken within each
 // round (their medians): the machine is shared, so only a ratio within one
 // round means much. With --page SITE it also runs the demonstration page
-// for 10 s of rain and reports its main thread's busy time (DevTools
-// Performance metrics: all tasks, and the script share of them) per tick
-// and per second, and on its virtual clock the cost of one wait of the
-// message loop.
+// for 10 s of rain, on its SIMD build and on its scalar one, and reports its
+// main thread's busy time (DevTools Performance metrics: all tasks, and the
+// script share of them) per tick and per second, and on its virtual clock
+// the cost of one wait of the message loop.
 'use strict';
 const {execFileSync} = require('child_process');
 const {launch, openPage} = require('../../tests/web/devtools');
@@ -147,6 +147,7 @@ function report(size, rounds) {
       const pageServer = await serve(o.page, 0);
       const pageUrl = `http://127.0.0.1:${pageServer.address().port}/`;
       o.pageResult = await pageRun(browser, pageUrl, 10);
+      o.pageScalar = await pageRun(browser, pageUrl + '?scalar', 10);
       o.waitCost = await waitCost(browser, pageUrl + '?test');
       pageServer.close();
     }
@@ -157,11 +158,13 @@ function report(size, rounds) {
   console.log(`${new Date().toISOString()}, ${o.rounds} rounds`);
   for (const [size, r] of Object.entries(rounds)) report(size, r);
   if (o.pageResult) {
-    const r = o.pageResult;
     console.log(`\nOne wait of GetMessageA (Asyncify's unwind and rewind, one message): ` +
                 `${o.waitCost.toFixed(2)} µs`);
-    console.log(`The page in rain, 10 s, ${r.ticks} ticks: main thread busy ${r.task.toFixed(0)} µs ` +
-                `a tick (script ${r.script.toFixed(0)} µs), ${(r.share * 100).toFixed(1)} % of one core`);
+    for (const [build, r] of [['SIMD', o.pageResult], ['scalar', o.pageScalar]]) {
+      console.log(`The page (${build} build) in rain, 10 s, ${r.ticks} ticks: main thread busy ` +
+                  `${r.task.toFixed(0)} µs a tick (script ${r.script.toFixed(0)} µs), ` +
+                  `${(r.share * 100).toFixed(1)} % of one core`);
+    }
   }
   process.exit(0);
 })().catch((e) => {
