@@ -1,0 +1,21 @@
+// Inline styles the library sets, each remembered the first time so that
+// destroy() puts the page's own back.
+
+export function setStyles(saved, el, styles) {
+  for (const [name, value] of Object.entries(styles)) {
+    if (!saved.some((s) => s.el === el && s.name === name)) {
+      saved.push({el, name, value: el.style.getPropertyValue(name),
+                  priority: el.style.getPropertyPriority(name)});
+    }
+    // Setting a style, even to its value, may cost the page a new layout.
+    if (el.style.getPropertyValue(name) !== value) el.style.setProperty(name, value);
+  }
+}
+
+export function restoreStyles(saved) {
+  for (const {el, name, value, priority} of saved.reverse()) {
+    if (value) el.style.setProperty(name, value, priority);
+    else el.style.removeProperty(name);
+  }
+  saved.length = 0;
+}
