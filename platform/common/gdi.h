@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "platform_state.h"
 #include "win32.h"
 
@@ -21,6 +23,7 @@ struct SURFACE {
     HWND hwnd;      // a window's client area: drawing is presented
     bool bDiscard;  // the screen DC: drawing succeeds and goes nowhere
     bool bMono;     // a monochrome bitmap: copies onto it turn to black and white
+    const std::vector<RECT> *pPieces;  // a paint DC: drawing stays inside these too
 };
 
 // The surface of hdc; false for an invalid handle.
@@ -48,10 +51,27 @@ void MonoFromBlit(uint32_t *pRow, int cx);
 // A new device context of that kind; prcClip only for DC_PAINT.
 HDC NewDc(DC_KIND kind, HWND hwnd, const RECT *prcClip);
 
+// A paint DC of hwnd clipped to its update region.
+HDC NewPaintDc(HWND hwnd, const WINDOW_REC *pw);
+
 // Forgets a DC, handing its bitmap back (the bitmap stays alive).
 void FreeDc(HDC hdc);
 
 // *pOut = a ∩ b; false when empty.
 bool IntersectRects(RECT *pOut, const RECT *a, const RECT *b);
+
+// Calls f(piece) for each non-empty part of *prc that drawing on pSurf may
+// touch: *prc itself, or its parts inside each of a paint DC's rectangles.
+template <class F>
+void ForEachPiece(const SURFACE *pSurf, const RECT *prc, F f) {
+    if (pSurf->pPieces == NULL) {
+        f(*prc);
+        return;
+    }
+    for (const RECT &piece : *pSurf->pPieces) {
+        RECT rc;
+        if (IntersectRects(&rc, prc, &piece)) f(rc);
+    }
+}
 
 #endif  // PELLUNA_PLATFORM_GDI_H

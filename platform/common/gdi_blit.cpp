@@ -106,13 +106,15 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
     // Within both surfaces now, so the offsets are small; a negative extent
     // moves both corners alike and leaves them as they were.
     int dx = x - x1, dy = y - y1;
-    if (dst.hwnd == NULL || dst.pPixels == src.pPixels) {
-        CopyRows(&dst, &src, &rc, dx, dy);
-        if (dst.bMono && !src.bMono) MonoRows(&dst, &rc);
-        SurfacePresent(&dst, &rc);
-    } else if (CopyChangedRows(&dst, &src, &rc, dx, dy)) {
-        // The screen only needs what it does not show yet.
-        SurfacePresent(&dst, &rc);
-    }
+    ForEachPiece(&dst, &rc, [&](RECT piece) {
+        if (dst.hwnd == NULL || dst.pPixels == src.pPixels) {
+            CopyRows(&dst, &src, &piece, dx, dy);
+            if (dst.bMono && !src.bMono) MonoRows(&dst, &piece);
+            SurfacePresent(&dst, &piece);
+        } else if (CopyChangedRows(&dst, &src, &piece, dx, dy)) {
+            // The screen only needs what it does not show yet.
+            SurfacePresent(&dst, &piece);
+        }
+    });
     return TRUE;
 }

@@ -18,6 +18,8 @@ bool WindowSurface(const DC_REC *pdc, SURFACE *pSurf) {
         pSurf->rcClip = rcAll;
     } else if (!IntersectRects(&pSurf->rcClip, &rcAll, &pdc->rcClip)) {
         pSurf->rcClip = RECT{0, 0, 0, 0};
+    } else if (!pdc->pieces.empty()) {
+        pSurf->pPieces = &pdc->pieces;
     }
     return true;
 }
@@ -44,6 +46,13 @@ HDC NewDc(DC_KIND kind, HWND hwnd, const RECT *prcClip) {
     uintptr_t v = NewHandleValue();
     Platform().dcs[v] = pdc;
     return HandleFromValue<HDC>(v);
+}
+
+HDC NewPaintDc(HWND hwnd, const WINDOW_REC *pw) {
+    RECT rcNone = {0, 0, 0, 0};
+    HDC hdc = NewDc(DC_PAINT, hwnd, pw->bUpdate ? &pw->rcUpdate : &rcNone);
+    if (pw->bUpdate) FindDc(hdc)->pieces = pw->update;
+    return hdc;
 }
 
 void FreeDc(HDC hdc) {
@@ -89,13 +98,15 @@ void SurfacePresent(const SURFACE *pSurf, const RECT *prc) {
 }
 
 void SurfaceFill(const SURFACE *pSurf, const RECT *prc, uint32_t color) {
-    RECT rc;
-    if (pSurf->pPixels == NULL || !IntersectRects(&rc, prc, &pSurf->rcClip)) return;
-    for (LONG y = rc.top; y < rc.bottom; ++y) {
-        uint32_t *pRow = pSurf->pPixels + (size_t)y * (size_t)pSurf->cxPitch;
-        for (LONG x = rc.left; x < rc.right; ++x) pRow[x] = color;
-    }
-    SurfacePresent(pSurf, &rc);
+    RECT rcClipped;
+    if (pSurf->pPixels == NULL || !IntersectRects(&rcClipped, prc, &pSurf->rcClip)) return;
+    ForEachPiece(pSurf, &rcClipped, [&](const RECT &rc) {
+        for (LONG y = rc.top; y < rc.bottom; ++y) {
+            uint32_t *pRow = pSurf->pPixels + (size_t)y * (size_t)pSurf->cxPitch;
+            for (LONG x = rc.left; x < rc.right; ++x) pRow[x] = color;
+        }
+        SurfacePresent(pSurf, &rc);
+    });
 }
 
 HDC WINAPI GetDC(HWND hWnd) {

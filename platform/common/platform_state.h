@@ -46,10 +46,11 @@ enum DC_KIND {
 
 struct DC_REC {
     DC_KIND kind;
-    HWND hwnd;    // DC_WINDOW, DC_PAINT: the window (may have died since)
-    HBITMAP hbm;  // DC_MEMORY: the selected bitmap
-    HBRUSH hbr;   // the selected brush (only stock brushes exist)
-    RECT rcClip;  // DC_PAINT: client coordinates
+    HWND hwnd;                 // DC_WINDOW, DC_PAINT: the window (may have died since)
+    HBITMAP hbm;               // DC_MEMORY: the selected bitmap
+    HBRUSH hbr;                // the selected brush (only stock brushes exist)
+    RECT rcClip;               // DC_PAINT: client coordinates, the bounds of pieces
+    std::vector<RECT> pieces;  // DC_PAINT: the update region, disjoint rectangles
 };
 
 struct WINDOW_CLASS_REC {
@@ -69,11 +70,12 @@ struct WINDOW_REC {
     HBRUSH hbrBackground;
     std::string strTitle;  // st.pszTitle points into it
     std::string strClass;
-    RECT rcUpdate;     // bounding box of the update region, client coordinates
-    bool bUpdate;      // rcUpdate is not empty
-    bool bErase;       // the next BeginPaint sends WM_ERASEBKGND
-    bool bDestroying;  // inside DestroyWindow
-    bool bUnicode;     // of a class registered by RegisterClassExW
+    RECT rcUpdate;             // bounding box of the update region, client coordinates
+    std::vector<RECT> update;  // the update region itself: disjoint rectangles
+    bool bUpdate;              // the update region is not empty
+    bool bErase;               // the next BeginPaint sends WM_ERASEBKGND
+    bool bDestroying;          // inside DestroyWindow
+    bool bUnicode;             // of a class registered by RegisterClassExW
 };
 
 struct TIMER_REC {

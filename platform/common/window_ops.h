@@ -10,6 +10,9 @@ bool OuterRectFits(int x, int y, int cx, int cy);
 // The class background as a colour; black when the class has no stock brush.
 uint32_t BackgroundColor(const WINDOW_REC *pw);
 
+// Empties the update region.
+void ValidateWindow(WINDOW_REC *pw);
+
 // Adds *prc (NULL: the whole client area) to the update region.
 void InvalidateWindow(WINDOW_REC *pw, const RECT *prc, bool bErase);
 

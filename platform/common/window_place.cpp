@@ -31,7 +31,7 @@ bool Resize(WINDOW_REC *pw, int cx, int cy) {
     st.cxPitch = cxClient;
     st.cxClient = cxClient;
     st.cyClient = cyClient;
-    pw->bUpdate = false;
+    ValidateWindow(pw);
     InvalidateWindow(pw, NULL, true);
     return true;
 }
@@ -72,7 +72,7 @@ bool SetVisible(WINDOW_REC *pw, bool bVisible) {
 void EraseNow(HWND hwnd) {
     WINDOW_REC *pw = FindWindowRec(hwnd);
     if (pw == NULL || !pw->st.bVisible || !pw->bUpdate || !pw->bErase) return;
-    HDC hdc = NewDc(DC_PAINT, hwnd, &pw->rcUpdate);
+    HDC hdc = NewPaintDc(hwnd, pw);
     bool bErased = SendMessageA(hwnd, WM_ERASEBKGND, (WPARAM)hdc, 0) != 0;
     FreeDc(hdc);
     // Not erased: BeginPaint asks again and reports it in fErase.

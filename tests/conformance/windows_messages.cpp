@@ -162,10 +162,8 @@ void PaintClip(void) {
     g_bPaintBlack = true;
     PumpLogged("paint.clip pump");
     g_bPaintBlack = false;
-    // The stand-in keeps the update region as its bounding box (not mended
-    // yet), so the pixel between the two rectangles differs.
-    OutMarked("paint.clip: inside_a=%d between=%d inside_b=%d", ClientBlue(hwnd, 2, 2),
-              ClientBlue(hwnd, 10, 10), ClientBlue(hwnd, 22, 22));
+    Out("paint.clip: inside_a=%d between=%d inside_b=%d", ClientBlue(hwnd, 2, 2),
+        ClientBlue(hwnd, 10, 10), ClientBlue(hwnd, 22, 22));
     DestroyWindowQuietly(hwnd);
 }
 
@@ -176,12 +174,13 @@ void ResizeWithoutRedraw(void) {
     g_bPaintBlack = true;
     PumpLogged("paint.noredraw first");
     g_bPaintBlack = false;
-    Out("paint.noredraw grow begin");
+    // The erase still covers the bounding box of the new area.
+    OutMarked("paint.noredraw grow begin");
     SetWindowPos(hwnd, NULL, 0, 0, 30, 30, SWP_NOMOVE | SWP_NOZORDER);
-    Out("paint.noredraw grow end");
+    // The erase still covers the bounding box of the new area.
+    OutMarked("paint.noredraw grow end");
     PumpLogged("paint.noredraw pump");
-    // Likewise: the erase covers the bounding box of the new area (not
-    // mended yet).
+    // The erase still covers the bounding box of the new area.
     OutMarked("paint.noredraw: old_area=%d new_area=%d", ClientBlue(hwnd, 5, 5),
               ClientBlue(hwnd, 25, 25));
     DestroyWindowQuietly(hwnd);

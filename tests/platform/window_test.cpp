@@ -1,5 +1,7 @@
 // Window classes, creation and destruction, placement, painting and the
 // default window procedure.
+#include <stdio.h>
+
 #include "platform_fixture.h"
 #include "window_state.h"
 
@@ -207,6 +209,40 @@ TEST_F(Windows, EraseFillsWithTheClassBrushOnlyWhereThePaintGoes) {
     EXPECT_EQ(1, Pump());
     EXPECT_EQ((std::vector<uint32_t>{0x123456, 0x123456, 0xFFFFFF, 0x123456, 0x123456, 0xFFFFFF}),
               ReadClient(hwnd));
+}
+
+// The update region is the union of what was invalidated, not its bounding
+// box: a paint DC draws only there, and BeginPaint's rectangle bounds it.
+TEST_F(Windows, PaintDcIsClippedToTheUpdateRegion) {
+    HWND hwnd = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 6, 3);
+    Pump();
+    HBITMAP hbmBlack = MakePatternBitmap(6, 3, [](int, int) { return 0u; });
+    const RECT kRects[] = {{0, 0, 2, 2}, {1, 1, 3, 2}, {5, 2, 6, 3}};
+    for (const RECT &rc : kRects) InvalidateRect(hwnd, &rc, FALSE);
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    EXPECT_EQ(0, ps.rcPaint.left);
+    EXPECT_EQ(0, ps.rcPaint.top);
+    EXPECT_EQ(6, ps.rcPaint.right);
+    EXPECT_EQ(3, ps.rcPaint.bottom);
+    HDC hdcMem = CreateCompatibleDC(NULL);
+    HGDIOBJ hOld = SelectObject(hdcMem, hbmBlack);
+    EXPECT_TRUE(BitBlt(hdc, 0, 0, 6, 3, hdcMem, 0, 0, SRCCOPY));
+    SelectObject(hdcMem, hOld);
+    EndPaint(hwnd, &ps);
+    const uint32_t W = 0xFFFFFF;
+    EXPECT_EQ((std::vector<uint32_t>{0, 0, W, W, W, W, 0, 0, 0, W, W, W, W, W, W, W, W, 0}),
+              ReadClient(hwnd));
+    DeleteDC(hdcMem);
+    DeleteObject(hbmBlack);
+    // Many pieces become their bounding box, which still holds them all.
+    for (int i = 0; i < 200; ++i) {
+        RECT rc = {i % 6, i % 3, i % 6 + 1, i % 3 + 1};
+        InvalidateRect(hwnd, &rc, FALSE);
+    }
+    hdc = BeginPaint(hwnd, &ps);
+    EXPECT_EQ(6, ps.rcPaint.right);
+    EndPaint(hwnd, &ps);
 }
 
 TEST_F(Windows, AltF4ClosesThroughTheDefaultProcedure) {
