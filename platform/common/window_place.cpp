@@ -1,5 +1,6 @@
 // Window placement, size, z-order and visibility.
 #include <stdlib.h>
+#include <string.h>
 
 #include "backend.h"
 #include "block_memory.h"
@@ -16,7 +17,29 @@ int ClientSide(int nOuter, int cxBorder) {
     return nOuter > 2 * cxBorder ? nOuter - 2 * cxBorder : 0;
 }
 
-// Resizes the outer rectangle to cx x cy; the client pixels start over in the background.
+// True when the class asks for the whole client to be redrawn after a
+// change of width (CS_HREDRAW) or height (CS_VREDRAW).
+bool RedrawsWhole(const WINDOW_REC *pw, int cxClient, int cyClient) {
+    const WINDOW_CLASS_REC *pc = FindClass(pw->strClass.c_str());
+    UINT uStyle = pc != NULL ? pc->style : 0;
+    return ((uStyle & CS_HREDRAW) && cxClient != pw->st.cxClient) ||
+           ((uStyle & CS_VREDRAW) && cyClient != pw->st.cyClient);
+}
+
+// The pixels both sizes share, from the old client into the new.
+void KeepPixels(const WINDOW_STATE &st, uint32_t *pPixels, int cxClient, int cyClient) {
+    if (st.pPixels == NULL || pPixels == NULL) return;
+    int cx = cxClient < st.cxClient ? cxClient : st.cxClient;
+    int cy = cyClient < st.cyClient ? cyClient : st.cyClient;
+    for (int y = 0; y < cy; ++y) {
+        memcpy(pPixels + (size_t)y * (size_t)cxClient, st.pPixels + (size_t)y * (size_t)st.cxPitch,
+               (size_t)cx * sizeof(uint32_t));
+    }
+}
+
+// Resizes the outer rectangle to cx x cy. Unless the class redraws the
+// whole client, the pixels both sizes share stay and only what is new is
+// invalidated; the rest starts over in the background.
 bool Resize(WINDOW_REC *pw, int cx, int cy) {
     WINDOW_STATE &st = pw->st;
     int cxClient = ClientSide(cx, st.cxBorder), cyClient = ClientSide(cy, st.cxBorder);
@@ -25,14 +48,23 @@ bool Resize(WINDOW_REC *pw, int cx, int cy) {
         pPixels = AllocPixels(cxClient, cyClient, BackgroundColor(pw));
         if (pPixels == NULL) return false;
     }
+    bool bWhole = RedrawsWhole(pw, cxClient, cyClient);
+    if (!bWhole) KeepPixels(st, pPixels, cxClient, cyClient);
+    RECT rcNewRight = {st.cxClient, 0, cxClient, cyClient};
+    RECT rcNewBottom = {0, st.cyClient, cxClient, cyClient};
     if (!pw->bLent) BlockFree(st.pPixels);
     pw->bLent = false;
     st.pPixels = pPixels;
     st.cxPitch = cxClient;
     st.cxClient = cxClient;
     st.cyClient = cyClient;
+    // What was still to paint stays so, inside the new client.
+    std::vector<RECT> update = pw->update;
+    bool bErase = pw->bErase;
     ValidateWindow(pw);
-    InvalidateWindow(pw, NULL, true);
+    for (const RECT &rc : bWhole ? std::vector<RECT>() : update) InvalidateWindow(pw, &rc, bErase);
+    InvalidateWindow(pw, bWhole ? NULL : &rcNewRight, true);
+    if (!bWhole) InvalidateWindow(pw, &rcNewBottom, true);
     return true;
 }
 

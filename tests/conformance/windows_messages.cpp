@@ -174,15 +174,12 @@ void ResizeWithoutRedraw(void) {
     g_bPaintBlack = true;
     PumpLogged("paint.noredraw first");
     g_bPaintBlack = false;
-    // The erase still covers the bounding box of the new area.
-    OutMarked("paint.noredraw grow begin");
+    Out("paint.noredraw grow begin");
     SetWindowPos(hwnd, NULL, 0, 0, 30, 30, SWP_NOMOVE | SWP_NOZORDER);
-    // The erase still covers the bounding box of the new area.
-    OutMarked("paint.noredraw grow end");
+    Out("paint.noredraw grow end");
     PumpLogged("paint.noredraw pump");
-    // The erase still covers the bounding box of the new area.
-    OutMarked("paint.noredraw: old_area=%d new_area=%d", ClientBlue(hwnd, 5, 5),
-              ClientBlue(hwnd, 25, 25));
+    Out("paint.noredraw: old_area=%d new_area=%d", ClientBlue(hwnd, 5, 5),
+        ClientBlue(hwnd, 25, 25));
     DestroyWindowQuietly(hwnd);
 }
 

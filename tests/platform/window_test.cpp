@@ -245,6 +245,49 @@ TEST_F(Windows, PaintDcIsClippedToTheUpdateRegion) {
     EndPaint(hwnd, &ps);
 }
 
+// Growing a window whose class does not redraw on that change keeps the
+// pixels it had and erases and paints only the new part; CS_HREDRAW and
+// CS_VREDRAW ask for the whole client after a change of width or height.
+TEST_F(Windows, ResizeRedrawsOnlyWhatTheClassAsksFor) {
+    const struct {
+        UINT uStyle;
+        int cx, cy;   // the new outer size (from 4 x 2)
+        bool bWhole;  // the whole client repainted
+    } kCases[] = {{0, 6, 3, false},
+                  {CS_HREDRAW, 4, 3, false},
+                  {CS_HREDRAW, 6, 2, true},
+                  {CS_VREDRAW, 6, 2, false},
+                  {CS_VREDRAW, 4, 3, true}};
+    int n = 0;
+    for (const auto &c : kCases) {
+        char szClass[24];
+        snprintf(szClass, sizeof(szClass), "Resize%d", n++);
+        WNDCLASSEXA wc = {};
+        wc.cbSize = sizeof(wc);
+        wc.style = c.uStyle;
+        wc.lpfnWndProc = RecordingProc;
+        wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+        wc.lpszClassName = szClass;
+        ASSERT_NE(0, RegisterClassExA(&wc));
+        HWND hwnd = CreateWindowExA(0, szClass, "", WS_POPUP | WS_VISIBLE, 0, 0, 4, 2, NULL, NULL,
+                                    NULL, NULL);
+        Pump();
+        WINDOW_STATE *pst = PlatformWindowState(hwnd);
+        for (int i = 0; i < 8; ++i) pst->pPixels[i] = 0x123456;
+        SetWindowPos(hwnd, NULL, 0, 0, c.cx, c.cy, SWP_NOMOVE | SWP_NOZORDER);
+        Pump();
+        std::vector<uint32_t> px = ReadClient(hwnd);
+        for (int y = 0; y < c.cy; ++y) {
+            for (int x = 0; x < c.cx; ++x) {
+                bool bKept = !c.bWhole && x < 4 && y < 2;
+                EXPECT_EQ(bKept ? 0x123456u : 0xFFFFFFu, px[(size_t)(y * c.cx + x)])
+                    << szClass << " at " << x << "," << y;
+            }
+        }
+        DestroyWindow(hwnd);
+    }
+}
+
 TEST_F(Windows, AltF4ClosesThroughTheDefaultProcedure) {
     HWND hwnd = MakeWindow(WS_POPUPWINDOW | WS_VISIBLE, 0, 0, 4, 4);
     Pump();
