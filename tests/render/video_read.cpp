@@ -320,6 +320,41 @@ bool DecodeAv1(const std::vector<std::string> &samples, std::vector<DecodedFrame
     return bOk;
 }
 
+std::string CheckAv1Config(const std::vector<uint8_t> &av1C, int w, int h) {
+    if (av1C.size() < 5 || av1C[0] != 0x81) return "not an av1C record of version 1";
+    Dav1dSequenceHeader header;
+    if (dav1d_parse_sequence_header(&header, av1C.data() + 4, av1C.size() - 4) != 0) {
+        return "no sequence header after the record's four bytes";
+    }
+    const auto &op = header.operating_points[0];
+    int nLevel = (op.major_level - 2) * 4 + op.minor_level;
+    const struct {
+        const char *pszWhat;
+        int nGot, nWant;
+    } kFields[] = {
+        {"profile", av1C[1] >> 5, header.profile},
+        {"level", av1C[1] & 0x1F, nLevel},
+        {"tier", av1C[2] >> 7, op.tier},
+        {"subsampling and depth", av1C[2] & 0x7C, 0x0C},
+        {"profile 0", header.profile, 0},
+        {"8 bits", header.hbd, 0},
+        {"4:2:0", header.layout, DAV1D_PIXEL_LAYOUT_I420},
+        {"primaries", header.pri, DAV1D_COLOR_PRI_BT709},
+        {"transfer", header.trc, DAV1D_TRC_BT709},
+        {"matrix", header.mtrx, DAV1D_MC_BT709},
+        {"limited range", header.color_range, 0},
+        {"width", header.max_width, w},
+        {"height", header.max_height, h},
+    };
+    for (const auto &field : kFields) {
+        if (field.nGot != field.nWant) {
+            return std::string(field.pszWhat) + ": " + std::to_string(field.nGot) + ", not " +
+                   std::to_string(field.nWant);
+        }
+    }
+    return "";
+}
+
 double PlanePsnr(const uint8_t *pa, int wa, const uint8_t *pb, int wb, int w, int h) {
     double dSum = 0;
     for (int y = 0; y < h; ++y) {

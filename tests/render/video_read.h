@@ -40,6 +40,11 @@ bool DecodeH264(const std::vector<uint8_t> &avcC, const std::vector<std::string>
 bool DecodeAv1(const std::vector<std::string> &samples, std::vector<DecodedFrame> *pFrames,
                std::string *pError);
 
+// What an av1C record says, checked against its own sequence header as
+// dav1d reads it: empty when they agree and the header signals 8-bit
+// 4:2:0 BT.709 in limited range at w x h; otherwise the first difference.
+std::string CheckAv1Config(const std::vector<uint8_t> &av1C, int w, int h);
+
 // PSNR over one plane of w x h (strides wa and wb); 99 when equal.
 double PlanePsnr(const uint8_t *pa, int wa, const uint8_t *pb, int wb, int w, int h);
 

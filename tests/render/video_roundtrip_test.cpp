@@ -137,6 +137,22 @@ TEST(VideoRoundTrip, FramesTimesAndColoursComeBack) {
         EXPECT_EQ(track.nMediaDuration, nDuration);
         ASSERT_EQ(track.samples.size(), (size_t)c.nFrames);
         EXPECT_TRUE(track.keys[0]);
+        if (track.sEntry == "av01") {
+            EXPECT_EQ(CheckAv1Config(track.config, c.w, c.h), "");
+            // Samples begin with their frame's OBUs: no temporal delimiter (type 2).
+            for (const std::string &sample : track.samples) {
+                ASSERT_FALSE(sample.empty());
+                EXPECT_NE(((uint8_t)sample[0] >> 3) & 0x0F, 2);
+            }
+        } else {
+            // avcC: version 1, 4-byte lengths, one SPS whose profile and level it repeats.
+            ASSERT_GT(track.config.size(), 9u);
+            EXPECT_EQ(track.config[0], 1);
+            EXPECT_EQ(track.config[4] & 3, 3);
+            EXPECT_EQ(track.config[5] & 0x1F, 1);
+            EXPECT_EQ(track.config[1], track.config[9]);   // profile_idc after the NAL header
+            EXPECT_EQ(track.config[3], track.config[11]);  // level_idc
+        }
         std::vector<DecodedFrame> decoded;
         std::string sError;
         ASSERT_TRUE(Decode(track, &decoded, &sError)) << sError;
