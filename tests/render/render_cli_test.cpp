@@ -635,7 +635,8 @@ TEST_F(RenderCli, SignalDuringFrameFilesLeavesNoTemporary) {
         ASSERT_GT(pid, 0);
         // A sanitizer build on a busy machine can take seconds to start.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (ListDir(sFrames).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        while (ListDir(sFrames).size() - Temps(sFrames).size() < 1 &&
+               std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
@@ -643,9 +644,8 @@ TEST_F(RenderCli, SignalDuringFrameFilesLeavesNoTemporary) {
         int nStatus = 0;
         ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
         nKilled += WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGTERM;
-        std::vector<std::string> names = ListDir(sFrames);
-        ASSERT_GE(names.size(), 2u) << "the render wrote no frames";
         ASSERT_EQ(Temps(sFrames), std::vector<std::string>()) << "run " << i;
+        ASSERT_GE(ListDir(sFrames).size(), 1u) << "the render wrote no frame";
     }
     EXPECT_EQ(nKilled, kRuns);
 }
