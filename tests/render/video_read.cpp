@@ -320,6 +320,75 @@ bool DecodeAv1(const std::vector<std::string> &samples, std::vector<DecodedFrame
     return bOk;
 }
 
+namespace {
+
+// Bits of an SPS, emulation prevention bytes dropped as they come.
+struct SpsBits {
+    std::vector<uint8_t> rbsp;
+    size_t nBit = 0;
+    bool bShort = false;
+    unsigned U(int n) {
+        unsigned v = 0;
+        for (int i = 0; i < n; ++i, ++nBit) {
+            if (nBit / 8 >= rbsp.size()) return bShort = true, 0;
+            v = (v << 1) | ((rbsp[nBit / 8] >> (7 - nBit % 8)) & 1);
+        }
+        return v;
+    }
+    unsigned Ue() {
+        int n = 0;
+        while (!U(1) && !bShort && n < 32) ++n;
+        return (1u << n) - 1 + U(n);
+    }
+};
+
+}  // namespace
+
+bool AvcColour(const std::vector<uint8_t> &avcC, int colour[4]) {
+    if (avcC.size() < 8) return false;
+    size_t cb = (size_t)avcC[6] << 8 | avcC[7];
+    if (8 + cb > avcC.size()) return false;
+    SpsBits b;
+    for (size_t i = 8, nZeros = 0; i < 8 + cb; ++i) {
+        if (nZeros >= 2 && avcC[i] == 3) {
+            nZeros = 0;
+            continue;
+        }
+        nZeros = avcC[i] == 0 ? nZeros + 1 : 0;
+        b.rbsp.push_back(avcC[i]);
+    }
+    b.U(8);
+    unsigned nProfile = b.U(8);
+    if (nProfile != 66 && nProfile != 77 && nProfile != 88) return false;
+    b.U(16);
+    b.Ue();  // sps id
+    b.Ue();  // log2_max_frame_num_minus4
+    unsigned nPoc = b.Ue();
+    if (nPoc == 0) b.Ue();
+    if (nPoc == 1) return false;
+    b.Ue();
+    b.U(1);
+    b.Ue();
+    b.Ue();
+    if (!b.U(1)) b.U(1);  // frame_mbs_only_flag, mb_adaptive_frame_field_flag
+    b.U(1);
+    if (b.U(1)) {
+        for (int i = 0; i < 4; ++i) b.Ue();
+    }
+    for (int i = 0; i < 4; ++i) colour[i] = -1;
+    if (!b.U(1)) return !b.bShort;         // no VUI
+    if (b.U(1) && b.U(8) == 255) b.U(32);  // aspect ratio
+    if (b.U(1)) b.U(1);                    // overscan
+    if (b.U(1)) {                          // video_signal_type_present_flag
+        b.U(3);
+        colour[3] = (int)b.U(1);
+        if (b.U(1)) {
+            for (int i = 0; i < 3; ++i) colour[i] = (int)b.U(8);
+        }
+    }
+    return !b.bShort;
+}
+
 std::string CheckAv1Config(const std::vector<uint8_t> &av1C, int w, int h) {
     if (av1C.size() < 5 || av1C[0] != 0x81) return "not an av1C record of version 1";
     Dav1dSequenceHeader header;

@@ -45,6 +45,11 @@ bool DecodeAv1(const std::vector<std::string> &samples, std::vector<DecodedFrame
 // 4:2:0 BT.709 in limited range at w x h; otherwise the first difference.
 std::string CheckAv1Config(const std::vector<uint8_t> &av1C, int w, int h);
 
+// The colour an avcC record's SPS signals in its VUI: primaries, transfer,
+// matrix and full range, or -1 each where it says nothing; false when the
+// SPS cannot be read (a profile with chroma fields, a cut record).
+bool AvcColour(const std::vector<uint8_t> &avcC, int colour[4]);
+
 // PSNR over one plane of w x h (strides wa and wb); 99 when equal.
 double PlanePsnr(const uint8_t *pa, int wa, const uint8_t *pb, int wb, int w, int h);
 

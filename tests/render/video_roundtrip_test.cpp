@@ -152,6 +152,9 @@ TEST(VideoRoundTrip, FramesTimesAndColoursComeBack) {
             EXPECT_EQ(track.config[5] & 0x1F, 1);
             EXPECT_EQ(track.config[1], track.config[9]);   // profile_idc after the NAL header
             EXPECT_EQ(track.config[3], track.config[11]);  // level_idc
+            int colour[4];
+            ASSERT_TRUE(AvcColour(track.config, colour));
+            EXPECT_EQ(std::vector<int>(colour, colour + 4), (std::vector<int>{1, 1, 1, 0}));
         }
         std::vector<DecodedFrame> decoded;
         std::string sError;
