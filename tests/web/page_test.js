@@ -155,14 +155,30 @@ async function hiddenTabKeepsPace(c, page) {
   await page.browser.send('Target.activateTarget', {targetId: ours.targetId});
   const shown = await page.waitFor(`document.visibilityState === 'visible'`, 5000).catch(() => false);
   c.check(shown === true, 'in front again the page is visible');
-  const {frames, ms} = await page.evaluate(`new Promise((resolve) => {
-    const p0 = pelluna.presents(), t0 = performance.now();
-    setTimeout(() => resolve({frames: pelluna.presents() - p0, ms: performance.now() - t0}), 300);
+  // The first frames within 2 s (a loaded machine may be slow to resume),
+  // then the frames of the next 300 ms; a backlog would show in either.
+  const {first, burst, frames, ms} = await page.evaluate(`new Promise((resolve) => {
+    const t0 = performance.now(), p0 = pelluna.presents();
+    const count = () => {
+      const t1 = performance.now(), p1 = pelluna.presents();
+      setTimeout(() => resolve({first: t1 - t0, burst: p1 - p0, frames: pelluna.presents() - p1,
+                                ms: performance.now() - t1}), 300);
+    };
+    const wait = () => {
+      if (pelluna.presents() > p0) count();
+      else if (performance.now() - t0 > 2000) resolve({first: null, frames: 0, ms: 0});
+      else setTimeout(wait, 5);
+    };
+    wait();
   })`);
   await page.browser.send('Target.closeTarget', {targetId});
+  const firstMost = first === null ? 0 : Math.floor(first / 30) + 2;
+  c.check(first !== null && burst <= firstMost,
+          first === null ? 'back in front: no frame within 2 s'
+                         : `back in front: ${burst} frame(s) after ${first.toFixed(0)} ms (at most ${firstMost})`);
   const most = Math.floor(ms / 30) + 2;
   c.check(frames >= 1 && frames <= most,
-          `back in front: ${frames} frames in ${ms.toFixed(0)} ms (1 to ${most}: ticking, no backlog)`);
+          `then ${frames} frames in ${ms.toFixed(0)} ms (1 to ${most}: ticking, no backlog)`);
 }
 
 // The cells a left click at each CSS point posts, as [x, y] (null: none).
