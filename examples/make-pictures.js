@@ -4,7 +4,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const zlib = require('zlib');
+const {encodePng} = require('../scripts/png-write');
 
 const W = 1280, H = 720, HORIZON = 430;
 
@@ -53,39 +53,10 @@ function picture() {
   return rgb;
 }
 
-function crc32(buf) {
-  let c = ~0;
-  for (const b of buf) {
-    c ^= b;
-    for (let k = 0; k < 8; ++k) c = (c >>> 1) ^ (0xedb88320 & -(c & 1));
-  }
-  return ~c >>> 0;
-}
-
-function png(rgb) {
-  const chunk = (type, body) => {
-    const out = Buffer.alloc(12 + body.length);
-    out.writeUInt32BE(body.length, 0);
-    out.write(type, 4, 'latin1');
-    body.copy(out, 8);
-    out.writeUInt32BE(crc32(out.subarray(4, 8 + body.length)), 8 + body.length);
-    return out;
-  };
-  const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(W, 0);
-  ihdr.writeUInt32BE(H, 4);
-  ihdr[8] = 8;  // bits per sample
-  ihdr[9] = 2;  // RGB
-  const raw = Buffer.alloc((W * 3 + 1) * H);
-  for (let y = 0; y < H; ++y) rgb.copy(raw, y * (W * 3 + 1) + 1, y * W * 3, (y + 1) * W * 3);
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10]), chunk('IHDR', ihdr),
-                        chunk('IDAT', zlib.deflateSync(raw, {level: 9})), chunk('IEND', Buffer.alloc(0))]);
-}
-
 const dir = process.argv[2];
 if (!dir) {
   console.error('usage: node make-pictures.js DIR');
   process.exit(2);
 }
 fs.mkdirSync(dir, {recursive: true});
-fs.writeFileSync(path.join(dir, 'lake.png'), png(picture()));
+fs.writeFileSync(path.join(dir, 'lake.png'), encodePng({width: W, height: H, rgb: picture()}, {level: 9}));

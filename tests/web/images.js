@@ -1,9 +1,11 @@
 // Pictures for the browser tests: PNG (8-bit RGB or RGBA, the offline
 // renderer's frames and the browser's screenshots) and the 24-bit BMP the
-// program embeds, all as {width, height, rgb} with 3 bytes a pixel.
+// program embeds, all as {width, height, rgb} with 3 bytes a pixel; the PNG
+// writer is scripts/png-write.js, shared with the build.
 'use strict';
 const fs = require('fs');
 const zlib = require('zlib');
+const {encodePng} = require('../../scripts/png-write');
 
 function paeth(a, b, c) {
   const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
@@ -69,38 +71,6 @@ function decodeBmp(buf) {
 function readPicture(file) {
   const buf = fs.readFileSync(file);
   return buf.toString('latin1', 0, 2) === 'BM' ? decodeBmp(buf) : decodePng(buf);
-}
-
-// A minimal PNG writer, for saving what a failing test saw.
-function crc32(buf) {
-  let c = ~0;
-  for (const b of buf) {
-    c ^= b;
-    for (let k = 0; k < 8; ++k) c = (c >>> 1) ^ (0xedb88320 & -(c & 1));
-  }
-  return ~c >>> 0;
-}
-
-function encodePng({width, height, rgb}) {
-  const chunk = (type, body) => {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(body.length, 0);
-    head.write(type, 4, 'latin1');
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), body])), 0);
-    return Buffer.concat([head, body, crc]);
-  };
-  const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(width, 0);
-  ihdr.writeUInt32BE(height, 4);
-  ihdr[8] = 8;
-  ihdr[9] = 2;
-  const raw = Buffer.alloc((width * 3 + 1) * height);
-  for (let y = 0; y < height; ++y) {
-    rgb.copy(raw, y * (width * 3 + 1) + 1, y * width * 3, (y + 1) * width * 3);
-  }
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10]), chunk('IHDR', ihdr),
-                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
 }
 
 module.exports = {decodePng, decodeBmp, readPicture, encodePng};
