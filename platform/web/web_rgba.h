@@ -8,6 +8,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "win32.h"
+
 // One pixel: the little-endian word 0xFFBBGGRR (WebAssembly is little-endian).
 static inline void RgbaPixel(uint32_t v, uint8_t *pDst) {
     uint32_t rgba = 0xFF000000u | (v & 0x0000FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16;
@@ -21,5 +23,13 @@ void WebToRgba(const uint32_t *pSrc, uint8_t *pDst, int n);
 // The WebAssembly SIMD converter by its own name, for the test that
 // compares it with the pixel above.
 void WebToRgbaWasm128(const uint32_t *pSrc, uint8_t *pDst, int n);
+
+struct tagWINDOW_STATE;
+
+// The client pixels in *prc (the whole client if prc is NULL), clipped to
+// the client, converted into pRgba: cyClient rows of cxClient RGBA pixels.
+// *pDone is the rectangle converted; false, and nothing written, if empty.
+bool WebRgbaRect(const struct tagWINDOW_STATE *pState, const RECT *prc, uint8_t *pRgba,
+                 RECT *pDone);
 
 #endif  // PELLUNA_PLATFORM_WEB_RGBA_H

@@ -79,17 +79,7 @@ void BackendWindowPresent(HWND hwnd, const RECT *prc) {
     int cx = pState->cxClient, cy = pState->cyClient;
     if (cx <= 0 || cy <= 0 || !FitBuffer(pState)) return;
     // Only the changed rectangle, clipped to the client, is converted and put.
-    RECT rc = {0, 0, cx, cy};
-    if (prc) {
-        if (prc->left > rc.left) rc.left = prc->left;
-        if (prc->top > rc.top) rc.top = prc->top;
-        if (prc->right < rc.right) rc.right = prc->right;
-        if (prc->bottom < rc.bottom) rc.bottom = prc->bottom;
-        if (rc.left >= rc.right || rc.top >= rc.bottom) return;
-    }
-    for (int y = rc.top; y < rc.bottom; ++y) {
-        size_t i = (size_t)y * (size_t)cx + (size_t)rc.left;
-        WebToRgba(pState->pPixels + i, g_pRgba + 4 * i, rc.right - rc.left);
-    }
+    RECT rc;
+    if (!WebRgbaRect(pState, prc, g_pRgba, &rc)) return;
     pelluna_web_put(g_pRgba, cx, cy, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
 }

@@ -1,8 +1,9 @@
 // Under node: every kernel set of the SIMD WebAssembly engine, forced in
 // turn, matches the plain port bit for bit on the random surfaces of the
 // native path test, and the SIMD canvas converter matches the scalar pixel
-// at every length around its vector. Prints one line per check; exit code
-// 1 on any difference or on a set the build lacks.
+// at every length around its vector and through a window's rectangle.
+// Prints one line per check; exit code 1 on any difference or on a set the
+// build lacks.
 #include <stdio.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "ripple_simd.h"
 #include "ripple_twin.h"
 #include "web_rgba.h"
+#include "window_state.h"
 
 namespace {
 
@@ -49,6 +51,51 @@ int CheckRgba(void) {
     return nBad;
 }
 
+// A window's rectangle as RGBA: clipped to the client, rows read cxPitch
+// apart and written cxClient apart, nothing outside the rectangle touched.
+int CheckRgbaRect(void) {
+    const int cx = 5, cy = 4, cxPitch = 7;
+    uint32_t seed = 11;
+    std::vector<uint32_t> pixels(cxPitch * cy);
+    for (auto &v : pixels) v = TestRand(&seed);
+    WINDOW_STATE st = {};
+    st.cxClient = cx;
+    st.cyClient = cy;
+    st.pPixels = pixels.data();
+    st.cxPitch = cxPitch;
+    struct Case {
+        bool bWhole;
+        RECT rcAsked, rcWant;  // rcWant empty: nothing converted
+    };
+    const Case kCases[] = {
+        {true, {}, {0, 0, cx, cy}},
+        {false, {-2, 1, 3, 9}, {0, 1, 3, cy}},
+        {false, {4, 0, 4, cy}, {}},
+        {false, {cx, 0, cx + 3, cy}, {}},
+    };
+    int nBad = 0;
+    for (const Case &c : kCases) {
+        std::vector<uint8_t> got(4 * cx * cy, 0xAB), want(got);
+        for (int y = c.rcWant.top; y < c.rcWant.bottom; ++y) {
+            for (int x = c.rcWant.left; x < c.rcWant.right; ++x) {
+                RgbaPixel(pixels[y * cxPitch + x], &want[4 * (size_t)(y * cx + x)]);
+            }
+        }
+        RECT rc = {-1, -1, -1, -1};
+        bool bAny = WebRgbaRect(&st, c.bWhole ? NULL : &c.rcAsked, got.data(), &rc);
+        bool bWantAny = c.rcWant.right > c.rcWant.left;
+        bool bSame = bAny == bWantAny && got == want &&
+                     (!bAny || (rc.left == c.rcWant.left && rc.top == c.rcWant.top &&
+                                rc.right == c.rcWant.right && rc.bottom == c.rcWant.bottom));
+        if (!bSame && nBad++ < 5) {
+            printf("  rect (%ld, %ld, %ld, %ld) differs\n", (long)c.rcAsked.left,
+                   (long)c.rcAsked.top, (long)c.rcAsked.right, (long)c.rcAsked.bottom);
+        }
+    }
+    printf("rgba rect: %d cases, %d differ\n", (int)(sizeof kCases / sizeof kCases[0]), nBad);
+    return nBad;
+}
+
 }  // namespace
 
 int main() {
@@ -61,5 +108,6 @@ int main() {
     }
     RippleSimdForce(NULL);
     if (CheckRgba() != 0) status = 1;
+    if (CheckRgbaRect() != 0) status = 1;
     return status;
 }
