@@ -18,10 +18,19 @@ struct H264Encoder {
     std::vector<uint8_t> sps, pps;
     std::vector<uint8_t> packet;  // the frame being handed over
     YuvFrame padded;              // a frame under kMinSide, grown to it
+    SEncParamExt frameParams;     // the set-up of every frame ...
+    SEncParamExt keyParams;       // ... and of an intra frame, at a finer quantiser
+    bool bBoostKeys = false;      // whether the two differ (not with a bit rate)
+    unsigned nFrame = 0;          // frames coded so far
 };
 
-// One intra frame at least every this many: a seek never decodes more.
+// One intra frame every this many: a seek never decodes more.
 const unsigned kIntraPeriod = 256;
+// Intra frames are coded this much finer than the others: every later frame
+// refers to them, and most of the picture (what the water leaves still)
+// stays as they show it. On the embedded picture's rain 12 finer costs
+// some 3 % more bytes for 1 dB more.
+const int kKeyBoost = 12;
 // Slices of a frame, which the threads code at once; each costs a little.
 const unsigned kMaxSlices = 8;
 
@@ -32,9 +41,9 @@ const int kMinSide = 16;
 const uint8_t kNalSps = 7;
 const uint8_t kNalPps = 8;
 
-// Q 0..100 to a quantiser 51..0; 26 at the default gives some 32 dB on the
-// embedded picture's rain.
-int QuantiserOf(int nQuality) { return VideoQuantiser(nQuality, 51, 26, 0); }
+// Q 0..100 to a quantiser 51..0; 31 at the default (19 for intra frames)
+// gives some 32.3 dB on the embedded picture's rain.
+int QuantiserOf(int nQuality) { return VideoQuantiser(nQuality, 51, 31, 0); }
 
 // Slices, which the threads code at once, each at least this many
 // macroblock rows: a slice costs some compression at its edges.
@@ -60,7 +69,7 @@ void SetParams(const VideoSetup &setup, int w, int h, SEncParamExt *p) {
     p->iMaxBitrate = UNSPECIFIED_BIT_RATE;
     p->bEnableFrameSkip = false;
     p->iComplexityMode = HIGH_COMPLEXITY;
-    p->uiIntraPeriod = kIntraPeriod;
+    p->uiIntraPeriod = 0;  // intra frames are asked for, at their own quantiser
     p->eSpsPpsIdStrategy = CONSTANT_ID;
     p->iEntropyCodingModeFlag = 1;
     p->iTemporalLayerNum = 1;
@@ -164,7 +173,14 @@ H264Encoder *Open(const VideoSetup &setup, std::string *pError) {
     // The planes are even (4:2:0 H.264 crops in steps of two), so an odd
     // side shows one repeated row or column.
     SetParams(setup, CodedSide(setup.nWidth), CodedSide(setup.nHeight), &params);
-    if (p->pEncoder->InitializeExt(&params) != cmResultSuccess) {
+    p->frameParams = p->keyParams = params;
+    if (setup.nBitrateKbps == 0) {
+        SSpatialLayerConfig *pKey = &p->keyParams.sSpatialLayers[0];
+        pKey->iDLayerQp = std::max(0, pKey->iDLayerQp - kKeyBoost);
+        p->keyParams.iMinQp = p->keyParams.iMaxQp = pKey->iDLayerQp;
+        p->bBoostKeys = true;
+    }
+    if (p->pEncoder->InitializeExt(&p->keyParams) != cmResultSuccess) {
         return Fail(p, "refused the set-up", pError);
     }
     int nFormat = videoFormatI420;
@@ -212,6 +228,12 @@ const YuvFrame &AtLeastMinSide(H264Encoder *p, const YuvFrame &frame) {
     return to;
 }
 
+// Changes the quantiser between frames (no new parameter sets: only the
+// quantiser differs).
+bool SetUp(H264Encoder *p, SEncParamExt *pParams) {
+    return p->pEncoder->SetOption(ENCODER_OPTION_SVC_ENCODE_PARAM_EXT, pParams) == cmResultSuccess;
+}
+
 bool Encode(H264Encoder *p, const YuvFrame &given, int64_t nTimeMs, VIDEO_PACKET_FN pfnPacket,
             void *pUser, std::string *pError) {
     const YuvFrame &frame = AtLeastMinSide(p, given);
@@ -228,7 +250,13 @@ bool Encode(H264Encoder *p, const YuvFrame &given, int64_t nTimeMs, VIDEO_PACKET
     picture.uiTimeStamp = nTimeMs;
     SFrameBSInfo info;
     std::memset(&info, 0, sizeof info);
-    if (p->pEncoder->EncodeFrame(&picture, &info) != cmResultSuccess) {
+    bool bKey = p->nFrame++ % kIntraPeriod == 0;  // the first one opened at the key set-up
+    bool bOk =
+        !bKey || p->nFrame == 1 ||
+        ((!p->bBoostKeys || SetUp(p, &p->keyParams)) && p->pEncoder->ForceIntraFrame(true) == 0);
+    bOk = bOk && p->pEncoder->EncodeFrame(&picture, &info) == cmResultSuccess;
+    bOk = bOk && (!bKey || !p->bBoostKeys || SetUp(p, &p->frameParams));
+    if (!bOk) {
         *pError = "the H.264 encoder failed on the frame at " + std::to_string(nTimeMs) + " ms";
         return false;
     }

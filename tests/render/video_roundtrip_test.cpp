@@ -110,6 +110,7 @@ TEST(VideoRoundTrip, FramesTimesAndColoursComeBack) {
     const Case kCases[] = {
         {"h264", 333, 201, 12, 334, 202}, {"av1", 333, 201, 12, 333, 201}, {"h264", 3, 3, 1, 4, 4},
         {"av1", 3, 3, 1, 3, 3},           {"h264", 17, 9, 2, 18, 10},      {"av1", 17, 9, 2, 17, 9},
+        {"h264", 32, 32, 300, 32, 32},  // a second intra frame, at its own quantiser
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(std::string(c.pszCodec) + " " + std::to_string(c.w) + "x" +
@@ -137,6 +138,10 @@ TEST(VideoRoundTrip, FramesTimesAndColoursComeBack) {
         EXPECT_EQ(track.nMediaDuration, nDuration);
         ASSERT_EQ(track.samples.size(), (size_t)c.nFrames);
         EXPECT_TRUE(track.keys[0]);
+        if (track.sEntry == "avc1") {  // an intra frame every 256, no other
+            for (size_t i = 0; i < track.keys.size(); ++i)
+                EXPECT_EQ(track.keys[i], i % 256 == 0) << i;
+        }
         if (track.sEntry == "av01") {
             EXPECT_EQ(CheckAv1Config(track.config, c.w, c.h), "");
             // Samples begin with their frame's OBUs: no temporal delimiter (type 2).
