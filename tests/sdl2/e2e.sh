@@ -38,10 +38,17 @@ storm_seen() {
     ((n[0] >= CW * CH * 8 / 10 && min >= CW * CH / 32))
 }
 
+# Two shots taken back to back can fall within one 30 ms tick, or within a
+# stall of a loaded machine, and show moving water as still: the water is
+# at rest only when three shots over half a second agree.
 still() {
     shot before
+    sleep 0.25
+    shot settle
+    [[ $(changed before settle $CLIENT) == 0 ]] || return 1
+    sleep 0.25
     shot still
-    [[ $(changed before still $CLIENT) == 0 ]]
+    [[ $(changed settle still $CLIENT) == 0 ]]
 }
 
 # Pixels near the click at client (80, 60) changed; far away nothing yet.
