@@ -58,11 +58,21 @@ void *SmallAlloc(size_t cb, bool bZero) {
     return p ? WithHeader(p + sizeof(HEADER), NULL, 0) : NULL;
 }
 
+// Blocks of their own mapping start at one of several offsets past the huge
+// page, in turn. At the same offset, a tick's maps (all of a surface's size)
+// would lie a multiple of 4 KB apart, and the processor would take each store
+// to the new heights for a store to the current ones it loads next (4K
+// aliasing): at 1280 x 720 that made the step six times slower.
+const size_t kMappingOffsets = 8;
+const size_t kMappingStagger = 5 * kLargeAlign;  // offsets 64, 384, ..., 2304
+size_t g_iMapping;                               // the next mapping's offset
+
 void *OwnMapping(size_t cb) {
+    size_t cbOffset = kLargeAlign + kMappingStagger * (g_iMapping++ % kMappingOffsets);
     if (cb > SIZE_MAX - 2 * kHugePage) return NULL;
-    size_t cbMap = (cb + kLargeAlign + kHugePage - 1) / kHugePage * kHugePage;
+    size_t cbMap = (cb + cbOffset + kHugePage - 1) / kHugePage * kHugePage;
     char *p = MapHuge(cbMap);
-    return p ? WithHeader(p + kLargeAlign, NULL, cbMap) : NULL;  // fresh pages are zero
+    return p ? WithHeader(p + cbOffset, NULL, cbMap) : NULL;  // fresh pages are zero
 }
 
 void *RegionAlloc(size_t cb, bool bZero) {
@@ -103,7 +113,8 @@ void BlockFree(void *p) {
             munmap(pRegion, kRegionBytes);
         }
     } else if (header.cbMap != 0) {
-        munmap(static_cast<char *>(p) - kLargeAlign, header.cbMap);
+        // The mapping starts on the huge page below the block (offsets < 4 KB).
+        munmap((void *)((uintptr_t)p & ~(uintptr_t)(kHugePage - 1)), header.cbMap);
     } else {
         free(static_cast<char *>(p) - sizeof(HEADER));
     }
