@@ -8,28 +8,34 @@
 
 namespace {
 
-// Y' = 16 + 219 (2126 R + 7152 G + 722 B) / (255 * 10000).
-const int64_t kLumaDen = 255 * 10000;
-// Over the sum of n pixels: Cb = 128 + 224 (9278 B - 2126 R - 7152 G) / (255 * 18556 n),
-// Cr = 128 + 224 (7874 R - 7152 G - 722 B) / (255 * 15748 n).
-const int64_t kCbDen = 255 * 18556;
-const int64_t kCrDen = 255 * 15748;
+// The fractions reduced so every sum fits 32 bits (and divides by a
+// constant, which compiles to a multiplication):
+// Y' = 16 + 73 (2126 R + 7152 G + 722 B) / 850000, as 219 / (255 * 10000);
+// over the sum of n pixels (n = 1 or 4), as 224 / (255 * 18556 n) and
+// 224 / (255 * 15748 n):
+// Cb = 128 + (56 / n) (9278 B - 2126 R - 7152 G) / 1182945,
+// Cr = 128 + (56 / n) (7874 R - 7152 G - 722 B) / 1003935.
+const int32_t kLumaDen = 850000;
+const int32_t kCbDen = 1182945;
+const int32_t kCrDen = 1003935;
 
-// offset + num / den, rounded to the nearest integer (num / den > -offset).
-uint8_t Round(int64_t nOffset, int64_t nNum, int64_t nDen) {
+// offset + num / den, rounded to the nearest integer; the result is
+// 16..240, so the sum is never negative.
+template <int32_t nDen>
+uint8_t Round(int32_t nOffset, int32_t nNum) {
     return (uint8_t)((nOffset * nDen + nNum + nDen / 2) / nDen);
 }
 
 uint8_t Luma(int r, int g, int b) {
-    return Round(16, 219 * (2126 * (int64_t)r + 7152 * (int64_t)g + 722 * (int64_t)b), kLumaDen);
+    return Round<kLumaDen>(16, 73 * (2126 * r + 7152 * g + 722 * b));
 }
 
 // From the sums of n pixels' components.
-uint8_t Cb(int64_t r, int64_t g, int64_t b, int n) {
-    return Round(128, 224 * (9278 * b - 2126 * r - 7152 * g), kCbDen * n);
+uint8_t Cb(int32_t r, int32_t g, int32_t b, int n) {
+    return Round<kCbDen>(128, 56 / n * (9278 * b - 2126 * r - 7152 * g));
 }
-uint8_t Cr(int64_t r, int64_t g, int64_t b, int n) {
-    return Round(128, 224 * (7874 * r - 7152 * g - 722 * b), kCrDen * n);
+uint8_t Cr(int32_t r, int32_t g, int32_t b, int n) {
+    return Round<kCrDen>(128, 56 / n * (7874 * r - 7152 * g - 722 * b));
 }
 
 int RoundUp(int n, int nAlign) { return (n + nAlign - 1) & ~(nAlign - 1); }
@@ -46,7 +52,7 @@ void ChromaRow(const uint8_t *pRow0, const uint8_t *pRow1, int w, uint8_t *pCb, 
     for (int cx = 0; 2 * cx < w; ++cx) {
         int x0 = 2 * cx, x1 = std::min(2 * cx + 1, w - 1);
         const uint8_t *p[4] = {pRow0 + 3 * x0, pRow0 + 3 * x1, pRow1 + 3 * x0, pRow1 + 3 * x1};
-        int64_t r = 0, g = 0, b = 0;
+        int32_t r = 0, g = 0, b = 0;
         for (const uint8_t *q : p) {
             b += q[0];
             g += q[1];
