@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ripple_simd.h"
+#include "pixel_rows.h"
 #include "ripple_twin.h"
 #include "web_rgba.h"
 #include "window_state.h"
@@ -98,6 +99,28 @@ int CheckRgbaRect(void) {
 
 }  // namespace
 
+// The 24-bit row converters of the SIMD back end (the WebAssembly one
+// first, then the plain one) against the plain one, at widths 1 to 40 and
+// from each byte offset; a build without the SIMD converter fails.
+int CheckRows24(void) {
+    ROW_FROM_DIB24 paths[8];
+    int nPaths = PixelRows24Paths(paths, 8);
+    uint32_t seed = 5;
+    int nBad = nPaths == 2 ? 0 : 1, nRuns = 0;
+    for (int cx = 1; cx <= 40; ++cx) {
+        for (int off = 0; off < 4; ++off, ++nRuns) {
+            std::vector<BYTE> src((size_t)off + 3 * (size_t)cx);
+            for (BYTE &b : src) b = (BYTE)TestRand(&seed);
+            std::vector<uint32_t> want((size_t)cx, 0xDEADBEEFu), got(want);
+            RowFromDib24Plain(src.data() + off, want.data(), cx);
+            paths[0](src.data() + off, got.data(), cx);
+            if (got != want && nBad++ < 5) printf("  rows24 %d pixels at %d differ\n", cx, off);
+        }
+    }
+    printf("rows24: %d paths, %d runs, %d differ\n", nPaths, nRuns, nBad);
+    return nBad;
+}
+
 int main() {
     printf("chosen: %s\n", RippleSimdName());
     int status = 0;
@@ -109,5 +132,6 @@ int main() {
     RippleSimdForce(NULL);
     if (CheckRgba() != 0) status = 1;
     if (CheckRgbaRect() != 0) status = 1;
+    if (CheckRows24() != 0) status = 1;
     return status;
 }
