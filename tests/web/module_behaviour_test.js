@@ -51,9 +51,41 @@ async function pinch(page, x, y) {
   await sleep(200);
 }
 
+// A button in a rippling background keeps its taps; the rest of it drops.
+// Run before any pinch has zoomed the page, where taps at layout
+// coordinates would miss.
+async function heroTaps(c, page) {
+  const hero = await page.evaluate(`(async () => {
+    document.body.innerHTML = '<section id="hero" style="background: url(/picture.png); height: 300px">' +
+      '<button id="go" style="margin: 40px">Go</button></section>';
+    window.clicks = 0;
+    document.getElementById('go').onclick = () => clicks++;
+    const r = await Ripple.attach(document.getElementById('hero'), {mode: 'off'});
+    window.heroDrops = 0;
+    r.addEventListener('drop', () => heroDrops++);
+    window.heroRipple = r;
+    const b = document.getElementById('go').getBoundingClientRect();
+    return [b.left + b.width / 2, b.top + b.height / 2];
+  })()`);
+  // A phone's click follows the touch only after its double-tap wait, later
+  // still on a loaded machine: each tap's effect is awaited by a deadline.
+  const settled = (expression) => page.waitFor(expression, 5000).catch(() => false);
+  await touch(page, 'touchStart', [hero]);
+  await touch(page, 'touchEnd', []);
+  await settled('clicks > 0');
+  await touch(page, 'touchStart', [[300, 250]]);
+  await touch(page, 'touchEnd', []);
+  await settled('heroDrops > 0');
+  await sleep(100);
+  const counts = await page.evaluate('[clicks, heroDrops]');
+  c.check(counts.join() === '1,1', `phone: a tap on a button in the hero clicks it, one beside it drops (${counts})`);
+  await page.evaluate('heroRipple.destroy(); document.body.innerHTML = ""');
+}
+
 async function phone(c, page) {
   await page.send('Emulation.setDeviceMetricsOverride', {width: 390, height: 844, deviceScaleFactor: 3, mobile: true});
   await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+  await heroTaps(c, page);
   const p = await page.evaluate(PHONE_PAGE);
   c.check(p.cells[0] === 1170 && p.rendering !== 'pixelated',
           `phone: a ${p.box[2]} CSS pixel wide image gets ${p.cells.join(' × ')} cells, drawn ${p.rendering}`);
@@ -92,28 +124,6 @@ async function phone(c, page) {
   c.check(zoom > 1.2, `phone: a pinch over the non-interactive ripple zooms the page (${zoom})`);
   await page.evaluate('phone.a.destroy(); phone.b.destroy(); document.body.innerHTML = ""; scrollTo(0, 0)');
 
-  // A button in a rippling background keeps its taps; the rest of it drops.
-  const hero = await page.evaluate(`(async () => {
-    document.body.innerHTML = '<section id="hero" style="background: url(/picture.png); height: 300px">' +
-      '<button id="go" style="margin: 40px">Go</button></section>';
-    window.clicks = 0;
-    document.getElementById('go').onclick = () => clicks++;
-    const r = await Ripple.attach(document.getElementById('hero'), {mode: 'off'});
-    window.heroDrops = 0;
-    r.addEventListener('drop', () => heroDrops++);
-    window.heroRipple = r;
-    const b = document.getElementById('go').getBoundingClientRect();
-    return [b.left + b.width / 2, b.top + b.height / 2];
-  })()`);
-  await touch(page, 'touchStart', [hero]);
-  await touch(page, 'touchEnd', []);
-  await sleep(100);
-  await touch(page, 'touchStart', [[300, 250]]);
-  await touch(page, 'touchEnd', []);
-  await sleep(100);
-  const heroTaps = await page.evaluate('[clicks, heroDrops]');
-  c.check(heroTaps.join() === '1,1', `phone: a tap on a button in the hero clicks it, one beside it drops (${heroTaps})`);
-  await page.evaluate('heroRipple.destroy(); document.body.innerHTML = ""');
   await page.send('Emulation.clearDeviceMetricsOverride');
   await page.send('Emulation.setTouchEmulationEnabled', {enabled: false});
 }
