@@ -594,6 +594,14 @@ std::vector<std::string> Temps(const std::string &sDir) {
     return temps;
 }
 
+// The finished files of a folder, from one listing of it: counting the
+// temporaries in a second listing races with the render's renames.
+size_t Finished(const std::string &sDir) {
+    size_t n = 0;
+    for (const std::string &s : ListDir(sDir)) n += s.find(".tmp-") == std::string::npos;
+    return n;
+}
+
 // Starts a render that would take hours, once its temporary file is there.
 pid_t StartLongRender(const std::string &sDir, const std::string &sOut) {
     pid_t pid = StartTool({"--ticks", "1000000", "--out", sDir + "/" + sOut});
@@ -635,8 +643,7 @@ TEST_F(RenderCli, SignalDuringFrameFilesLeavesNoTemporary) {
         ASSERT_GT(pid, 0);
         // A sanitizer build on a busy machine can take seconds to start.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (ListDir(sFrames).size() - Temps(sFrames).size() < 1 &&
-               std::chrono::steady_clock::now() < deadline) {
+        while (Finished(sFrames) < 1 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
@@ -645,7 +652,7 @@ TEST_F(RenderCli, SignalDuringFrameFilesLeavesNoTemporary) {
         ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
         nKilled += WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGTERM;
         ASSERT_EQ(Temps(sFrames), std::vector<std::string>()) << "run " << i;
-        ASSERT_GE(ListDir(sFrames).size(), 1u) << "the render wrote no frame";
+        ASSERT_GE(Finished(sFrames), 1u) << "the render wrote no frame";
     }
     EXPECT_EQ(nKilled, kRuns);
 }
