@@ -14,7 +14,8 @@
 #  - encoding seconds per 100 frames on 1 and 4 threads (the run with the
 #    video minus the same run writing only its last frame).
 # Prints tables in Markdown. MEASURE_TICKS="60" and MEASURE_PICTURES="embedded"
-# shorten it; MEASURE_SPEED=0 leaves the times out.
+# shorten it; MEASURE_SPEED=0 leaves the times out, MEASURE_QUALITY=0 the
+# quality table.
 set -euo pipefail
 render=$(realpath "$1")
 work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/pelluna-video-XXXXXX")}
@@ -113,11 +114,12 @@ ffmpeg_lib() {
 
 seconds() { /usr/bin/time -f %e "$@" 2>&1 >/dev/null | tail -1; }
 
+[[ ${MEASURE_QUALITY:-1} == 1 ]] || pictures_q=""
 echo "## Quality and size ($(date -u +%F), $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1))"
 echo
 echo "| picture | ticks | format | bytes | of GIF | PSNR dB | ffmpeg | crf | bytes | PSNR dB | ours - ffmpeg |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|"
-for pic in $pictures; do
+for pic in ${pictures_q-$pictures}; do
   for ticks in $ticks_list; do
     d=$work/$pic-$ticks
     mkdir -p "$d"

@@ -18,9 +18,13 @@ dir=$(mktemp -d "${TMPDIR:-/tmp}/pelluna-video-soak-XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 
 rss_kb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$1/status" 2>/dev/null; }
+# When a process started (field 22 of its stat): once a run has ended its
+# number may name another process, or another's thread, which must not be
+# sampled as if it were the run.
+started() { awk '{ print $22 }' "/proc/$1/stat" 2>/dev/null; }
 
 help=$("$render" --help)
-names=() pids=()
+names=() pids=() starts=()
 for spec in vp9.webm h264.mp4 av1.mp4 av1.webm; do
   codec=${spec%%.*} ext=.${spec#*.}
   [[ $help == *"NAME$ext"* ]] || continue
@@ -32,7 +36,7 @@ for spec in vp9.webm h264.mp4 av1.mp4 av1.webm; do
     continue
   fi
   "$render" --ticks "$ticks" --right-click 0 "${args[@]}" --threads 2 --out "$dir/$spec" &
-  names+=("$spec") pids+=($!)
+  names+=("$spec") pids+=($!) starts+=("$(started $!)")
 done
 (( ${#pids[@]} > 0 )) || { echo "no video format offered"; exit 1; }
 
@@ -42,9 +46,12 @@ echo "seconds ${names[*]} (resident kB)"
 sleep 1
 while :; do
   line="$((SECONDS - start))" alive=0
-  for pid in "${pids[@]}"; do
-    kill -0 "$pid" 2>/dev/null && alive=1
-    r=$(rss_kb "$pid")
+  for i in "${!pids[@]}"; do
+    r=""
+    if [[ $(started "${pids[$i]}") == "${starts[$i]}" ]]; then
+      r=$(rss_kb "${pids[$i]}")
+      [[ -n $r ]] && alive=1
+    fi
     line+=" ${r:--}"
   done
   (( alive )) || break
