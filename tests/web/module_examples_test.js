@@ -59,9 +59,17 @@ async function main() {
           continue;
         }
         await sleep(1200);
-        const first = await page.evaluate(SURFACES);
-        await sleep(400);
-        const later = await page.evaluate(SURFACES);
+        // The canvas page's own <canvas> counts before the module has attached,
+        // and its first stone falls a second after attaching, later on a busy
+        // machine: look again until two frames 400 ms apart differ (a picture
+        // appearing once does not pass: it has to keep changing).
+        let first, later = await page.evaluate(SURFACES);
+        for (const end = Date.now() + 8000; ;) {
+          first = later;
+          await sleep(400);
+          later = await page.evaluate(SURFACES);
+          if (later.every((s, i) => s.hash !== first[i].hash) || Date.now() > end) break;
+        }
         c.save(`${name}-${device.name}.png`, await page.screenshot());
         const moving = later.filter((s, i) => s.hash !== first[i].hash).length;
         c.check(moving === count, `${what}: ${moving} of ${count} ripple(s) moving`);
