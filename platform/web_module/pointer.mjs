@@ -38,7 +38,7 @@ function mouseDown(ev, hooks) {
 }
 
 function touchDown(ev, gesture) {
-  const g = gesture || {start: performance.now(), down: new Map(), most: 0, moved: false};
+  const g = gesture || {start: ev.timeStamp, down: new Map(), most: 0, moved: false};
   g.down.set(ev.pointerId, [ev.clientX, ev.clientY]);
   g.most = Math.max(g.most, g.down.size);
   return g;
@@ -52,7 +52,7 @@ function touchMove(ev, g) {
 
 // The last finger lifted: a tap of one finger or two, or nothing.
 function tapEnd(ev, g, hooks) {
-  if (!hooks.interactive() || g.moved || performance.now() - g.start > TAP_MS || g.most > 2) return;
+  if (!hooks.interactive() || g.moved || ev.timeStamp - g.start > TAP_MS || g.most > 2) return;
   if (g.most === 2) {
     hooks.nextMode();
     return;

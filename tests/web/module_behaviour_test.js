@@ -32,8 +32,13 @@ const PHONE_PAGE = `(async () => {
 
 const VIEW = '[scrollY, visualViewport.scale]';
 
+// Touches carry their own times, 20 ms apart, so that a loaded machine's
+// latency between two DevTools calls does not turn a tap into a press.
+let touchTime = Date.now() / 1000;
 async function touch(page, type, points) {
-  await page.send('Input.dispatchTouchEvent', {type, touchPoints: points.map(([x, y], id) => ({x, y, id}))});
+  touchTime += 0.02;
+  await page.send('Input.dispatchTouchEvent',
+                  {type, timestamp: touchTime, touchPoints: points.map(([x, y], id) => ({x, y, id}))});
 }
 
 async function swipe(page, x, y0, y1) {
