@@ -21,19 +21,12 @@
 #include <vector>
 
 #include "render_tool.h"
+#include "scratch_test.h"
 
 namespace {
 
-class RenderCli : public ::testing::Test {
+class RenderCli : public ScratchTest {
 protected:
-    void SetUp() override {
-        sDir = MakeScratchDir();
-        ASSERT_FALSE(sDir.empty());
-    }
-    void TearDown() override { RemoveTree(sDir); }
-
-    std::string Path(const std::string &sName) const { return sDir + "/" + sName; }
-
     // Runs the program and expects success with nothing on standard error
     // (a pipe or file never gets the progress bar).
     void RunOk(const std::vector<std::string> &args) {
@@ -52,8 +45,6 @@ protected:
         RunOk(args);
         return ReadPng(Path(sName));
     }
-
-    std::string sDir;
 };
 
 // Saves a mismatching frame beside the test's other files for a look.

@@ -9,26 +9,17 @@
 #include <vector>
 
 #include "render_tool.h"
+#include "scratch_test.h"
 #include "webm_read.h"
 
 namespace {
 
-class RenderWebm : public ::testing::Test {
+class RenderWebm : public ScratchTest {
 protected:
-    void SetUp() override {
-        sDir = MakeScratchDir();
-        ASSERT_FALSE(sDir.empty());
-    }
-    void TearDown() override { RemoveTree(sDir); }
-
-    std::string Path(const std::string &sName) const { return sDir + "/" + sName; }
-
     void RunOk(std::vector<std::string> args) {
         ToolRun run = RunTool(args);
         ASSERT_EQ(run.nExitCode, 0) << run.sErr;
     }
-
-    std::string sDir;
 };
 
 const unsigned kTicks = 60;

@@ -8,21 +8,13 @@
 #include <vector>
 
 #include "render_tool.h"
+#include "scratch_test.h"
 #include "video_read.h"
 #include "video_yuv.h"
 
 namespace {
 
-class VideoCli : public ::testing::Test {
-protected:
-    void SetUp() override {
-        sDir = MakeScratchDir();
-        ASSERT_FALSE(sDir.empty());
-    }
-    void TearDown() override { RemoveTree(sDir); }
-    std::string Path(const std::string &sName) const { return sDir + "/" + sName; }
-    std::string sDir;
-};
+class VideoCli : public ScratchTest {};
 
 // The exact frame as the encoder saw it: RGB rows back to BGR, converted.
 YuvFrame Exact(const TestImage &image) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "render_tool.h"
+#include "scratch_test.h"
 #include "webm_read.h"
 #include "video_container.h"
 #include "video_encode.h"
@@ -103,11 +104,8 @@ void Abandon(Writer *pWriter) {
     kVideoVp9.pfnClose(pWriter->pEncoder);
 }
 
-class WebmVideoTest : public ::testing::Test {
+class WebmVideoTest : public ScratchTest {
 protected:
-    void SetUp() override { sDir = MakeScratchDir(); }
-    void TearDown() override { RemoveTree(sDir); }
-
     // Writes nFrames frames of setup's size; true when every call succeeded.
     bool Write(const std::string &sName, VideoSetup setup, int nFrames,
                std::vector<TestImage> *pFrames) {
@@ -129,8 +127,6 @@ protected:
         EXPECT_TRUE(bOk) << sError;
         return bOk;
     }
-
-    std::string sDir;
 };
 
 VideoSetup SetupFor(int w, int h) {
