@@ -112,6 +112,6 @@ int main(int argc, char **argv) {
         int nExit = UsePicture(args.pszPicture);
         if (nExit != 0) return nExit;
     }
-    // WinMain, as specified, takes its command line and ignores it.
+    // WinMain takes its command line and ignores it.
     return PlatformStartWinMain(argc, argv);
 }

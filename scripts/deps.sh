@@ -11,7 +11,7 @@ declare -A SETS=(
   [fuzz]="clang libfuzzer-14-dev libclang-rt-14-dev"
   [web]="emscripten nodejs npm chromium"
   [web-build]="cmake make emscripten nodejs"
-  [package]="dpkg-dev file lintian"
+  [package]="dpkg-dev file lintian bash-completion"
 )
 
 wanted=()

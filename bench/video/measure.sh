@@ -127,15 +127,15 @@ for pic in ${pictures_q-$pictures}; do
     "$render" "${base[@]}" --out "$d/frames/" >/dev/null
     "$render" "${base[@]}" --out "$d/a.gif" >/dev/null
     gif=$(stat -c %s "$d/a.gif")
-    for spec in $(offered); do
-      "$render" "${base[@]}" $(codec_args "$spec") --out "$d/$spec" >/dev/null
-      size=$(stat -c %s "$d/$spec")
-      db=$(psnr "$d/$spec" "$d/frames")
+    for kind in $(offered); do
+      "$render" "${base[@]}" $(codec_args "$kind") --out "$d/$kind" >/dev/null
+      size=$(stat -c %s "$d/$kind")
+      db=$(psnr "$d/$kind" "$d/frames")
       share=$(awk -v s="$size" -v g="$gif" 'BEGIN { printf "%.3f", s / g }')
-      for lib in $(ffmpeg_lib "$spec"); do
-        read -r crf fsize fdb <<<"$(ff_at_size "$lib" "$size" "$d/frames" ".${spec#*.}")"
+      for lib in $(ffmpeg_lib "$kind"); do
+        read -r crf fsize fdb <<<"$(ff_at_size "$lib" "$size" "$d/frames" ".${kind#*.}")"
         delta=$(awk -v a="$db" -v b="$fdb" 'BEGIN { if (b == "-") print "-"; else printf "%+.2f", a - b }')
-        echo "| $pic | $ticks | $spec | $size | $share | $db | $lib | $crf | $fsize | $fdb | $delta |"
+        echo "| $pic | $ticks | $kind | $size | $share | $db | $lib | $crf | $fsize | $fdb | $delta |"
       done
     done
   done
@@ -151,17 +151,17 @@ speed_ticks=${MEASURE_SPEED_TICKS:-199}
 for pic in $pictures; do
   base=(--ticks "$speed_ticks" $(picture_args "$pic") $(click_args "$pic"))
   for threads in 1 4; do
-    for spec in $(offered); do
+    for kind in $(offered); do
       # Interleaved: the plain run beside each video run, the better of two.
       best=""
       for _ in 1 2; do
         plain=$(seconds "$render" "${base[@]}" --threads "$threads" --out "$work/plain.png")
-        video=$(seconds "$render" "${base[@]}" --threads "$threads" $(codec_args "$spec") --out "$work/speed.${spec#*.}")
+        video=$(seconds "$render" "${base[@]}" --threads "$threads" $(codec_args "$kind") --out "$work/speed.${kind#*.}")
         t=$(awk -v v="$video" -v p="$plain" -v n="$((speed_ticks + 1))" 'BEGIN { printf "%.2f", (v - p) * 100 / n }')
         [[ -z $best ]] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }' || continue
         best=$t
       done
-      echo "| $pic | $spec | $threads | $best |"
+      echo "| $pic | $kind | $threads | $best |"
     done
   done
 done

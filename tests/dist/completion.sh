@@ -25,8 +25,8 @@ offers() {
         shift
         COMP_WORDS=("$@")
         COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-        read -r -a spec <<<"$(complete -p "$1")"
-        "${spec[2]}" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+        read -r -a words <<<"$(complete -p "$1")"
+        "${words[2]}" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
         ((${#COMPREPLY[@]} == 0)) || printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "
     ' bash "$dir" "$@" 2>"$work/stderr"
 }

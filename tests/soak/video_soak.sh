@@ -25,8 +25,8 @@ started() { awk '{ print $22 }' "/proc/$1/stat" 2>/dev/null; }
 
 help=$("$render" --help)
 names=() pids=() starts=()
-for spec in vp9.webm h264.mp4 av1.mp4 av1.webm; do
-  codec=${spec%%.*} ext=.${spec#*.}
+for kind in vp9.webm h264.mp4 av1.mp4 av1.webm; do
+  codec=${kind%%.*} ext=.${kind#*.}
   [[ $help == *"NAME$ext"* ]] || continue
   args=()
   if [[ $help == *--codec* ]]; then
@@ -35,8 +35,8 @@ for spec in vp9.webm h264.mp4 av1.mp4 av1.webm; do
   elif [[ $codec != vp9 ]]; then
     continue
   fi
-  "$render" --ticks "$ticks" --right-click 0 "${args[@]}" --threads 2 --out "$dir/$spec" &
-  names+=("$spec") pids+=($!) starts+=("$(started $!)")
+  "$render" --ticks "$ticks" --right-click 0 "${args[@]}" --threads 2 --out "$dir/$kind" &
+  names+=("$kind") pids+=($!) starts+=("$(started $!)")
 done
 (( ${#pids[@]} > 0 )) || { echo "no video format offered"; exit 1; }
 
