@@ -64,7 +64,7 @@ void RowToDib(const uint32_t *pSrc, BYTE *pDst, int cx, int nBits) {
         pDst[0] = (BYTE)(p & 0xFF);
         pDst[1] = (BYTE)((p >> 8) & 0xFF);
         pDst[2] = (BYTE)((p >> 16) & 0xFF);
-        if (step == 4) pDst[3] = 0;
+        if (step == 4) pDst[3] = (BYTE)(p >> 24);
     }
 }
 
@@ -90,7 +90,7 @@ int PixelRows24Paths(ROW_FROM_DIB24 *pPaths, int cMax) {
     return n;
 }
 
-void RowFromDib(const BYTE *pSrc, uint32_t *pDst, int cx, int nBits) {
+void RowFromDib(const BYTE *pSrc, uint32_t *pDst, int cx, int nBits, bool bKeepFourth) {
     if (nBits == 24) {
         static const ROW_FROM_DIB24 s_pfn = Fastest24();
         s_pfn(pSrc, pDst, cx);
@@ -98,6 +98,10 @@ void RowFromDib(const BYTE *pSrc, uint32_t *pDst, int cx, int nBits) {
     }
     if (nBits == 16) {
         RowFromDib16(pSrc, pDst, cx);
+        return;
+    }
+    if (bKeepFourth) {
+        memcpy(pDst, pSrc, (size_t)cx * sizeof(uint32_t));
         return;
     }
     for (int x = 0; x < cx; ++x, pSrc += 4) {
