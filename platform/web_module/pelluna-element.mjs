@@ -10,7 +10,7 @@ img { display: block; width: 100%; height: 100%; }`;
 
 export class PellunaRippleElement extends HTMLElement {
   static get observedAttributes() {
-    return ['src', 'mode', 'kernel', 'interactive', 'paused'];
+    return ['src', 'mode', 'kernel', 'interactive', 'paused', 'trail', 'trail-spacing', 'trail-strength'];
   }
 
   constructor() {
@@ -40,6 +40,8 @@ export class PellunaRippleElement extends HTMLElement {
   set interactive(on) { this.toggleAttribute('interactive', !!on); }
   get paused() { return this.hasAttribute('paused'); }
   set paused(on) { this.toggleAttribute('paused', !!on); }
+  get trail() { return this.hasAttribute('trail'); }
+  set trail(on) { this.toggleAttribute('trail', !!on); }
 
   connectedCallback() {
     this._build();
@@ -53,13 +55,15 @@ export class PellunaRippleElement extends HTMLElement {
   attributeChangedCallback(name, before, after) {
     if (!this.isConnected || before === after) return;
     const r = this._ripple;
-    if (!r || name === 'kernel') {
+    if (!r || name === 'kernel' || name.startsWith('trail-')) {
       this._build();
     } else if (name === 'src') {
       this._img.src = this.src;
       this._settle(r.setPicture(this.src).then(() => r));
     } else if (name === 'mode') {
       this._apply(() => r.setMode(this.mode));
+    } else if (name === 'trail') {
+      r.trail = this.trail;
     } else if (name === 'interactive') {
       r.interactive = this.interactive;
     } else if (name === 'paused') {
@@ -83,7 +87,8 @@ export class PellunaRippleElement extends HTMLElement {
     }
     this._img.src = this.src;
     const attached = Ripple.attach(this._img, {mode: this.mode, kernel: this.kernel,
-                                               interactive: this.interactive, paused: this.paused});
+                                               interactive: this.interactive, paused: this.paused,
+                                               trail: this.trail, ...this._trailNumbers()});
     this._settle(attached.then((r) => {
       if (generation !== this._generation) {
         r.destroy();
@@ -92,6 +97,15 @@ export class PellunaRippleElement extends HTMLElement {
       this._ripple = r;
       return r;
     }));
+  }
+
+  // trail-spacing and trail-strength, where given, as attach's numbers.
+  _trailNumbers() {
+    const out = {};
+    for (const [attr, option] of [['trail-spacing', 'trailSpacing'], ['trail-strength', 'trailStrength']]) {
+      if (this.hasAttribute(attr)) out[option] = Number(this.getAttribute(attr));
+    }
+    return out;
   }
 
   // Errors become an 'error' event on the element, never an unhandled rejection.
