@@ -25,7 +25,11 @@ export function configureEngine(settings) {
     if (typeof value !== 'string' && !(value instanceof URL)) {
       throw new TypeError(`pelluna: configure(): ${key} takes a string or a URL, not ${typeof value}`);
     }
-    urls[key] = new URL(value, document.baseURI);  // a TypeError if it is no URL
+    try {
+      urls[key] = new URL(value, document.baseURI);
+    } catch (err) {
+      throw new TypeError(`pelluna: configure(): ${key} ${value} is no URL`);
+    }
   }
   if (enginePromise) throw fail('configure() comes before the engine first loads (the first attach)');
   Object.assign(where, urls);
@@ -41,10 +45,16 @@ export function loadEngine() {
   return enginePromise;
 }
 
-// A build from a URL, or from its bytes (a function that gives them).
-function instantiateBuild(build, imports) {
-  if (typeof build === 'function') return WebAssembly.instantiate(build(), imports);
-  return fetchWasm(build, imports);
+// A build from a URL, or from its bytes (a function that gives them). A
+// page's Content-Security-Policy without 'wasm-unsafe-eval' refuses either.
+async function instantiateBuild(build, imports) {
+  try {
+    return await (typeof build === 'function' ? WebAssembly.instantiate(build(), imports) :
+      fetchWasm(build, imports));
+  } catch (err) {
+    if (!(err instanceof WebAssembly.CompileError)) throw err;
+    throw fail(`the engine ${typeof build === 'function' ? '(inline)' : build} did not compile (${err.message})`);
+  }
 }
 
 async function fetchWasm(url, imports) {
