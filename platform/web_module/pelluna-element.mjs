@@ -8,6 +8,20 @@ const STYLE = `:host { display: inline-block; position: relative; line-height: 0
 :host([hidden]) { display: none; }
 img { display: block; width: 100%; height: 100%; }`;
 
+// A constructed style sheet, which a Content-Security-Policy without
+// style-src 'unsafe-inline' still applies; a <style> where there is none.
+function adoptStyle(root) {
+  if ('adoptedStyleSheets' in root && typeof CSSStyleSheet.prototype.replaceSync === 'function') {
+    const sheet = new CSSStyleSheet();
+    sheet.replaceSync(STYLE);
+    root.adoptedStyleSheets = [sheet];
+    return;
+  }
+  const style = document.createElement('style');
+  style.textContent = STYLE;
+  root.prepend(style);
+}
+
 export class PellunaRippleElement extends HTMLElement {
   static get observedAttributes() {
     return ['src', 'mode', 'kernel', 'interactive', 'paused', 'trail', 'trail-spacing', 'trail-strength'];
@@ -16,12 +30,11 @@ export class PellunaRippleElement extends HTMLElement {
   constructor() {
     super();
     const root = this.attachShadow({mode: 'open'});
-    const style = document.createElement('style');
-    style.textContent = STYLE;
     this._img = document.createElement('img');
     this._img.setAttribute('part', 'image');
     this._img.alt = '';
-    root.append(style, this._img);
+    root.append(this._img);
+    adoptStyle(root);
     this._ripple = null;
     this._generation = 0;  // a later build supersedes an earlier one still loading
     this._ready = Promise.resolve(null);

@@ -28,6 +28,8 @@ const CASES = [
   ['pelluna/inline without wasm-unsafe-eval', INLINE, 'nowasm', {failure: '(inline) did not compile'}],
   ['pelluna without connect-src', MAIN, 'inline', {failure: 'pelluna.wasm did not load'}],
   ['configured addresses', `${MAIN}&${ELSEWHERE}`, 'main', {wasm: 'a.wasm'}],
+  ['the element under its policy', 'element=/pkg/pelluna-element.mjs', 'main', {element: true}],
+  ['the inline element under its policy', 'element=/pkg/inline/pelluna-element.mjs', 'inline', {element: true}],
   ['configured to a missing file', `${MAIN}&simd=/elsewhere/none.wasm&scalar=/elsewhere/none.wasm`, 'main',
    {failure: 'none.wasm did not load (HTTP 404)'}],
 ];
@@ -41,6 +43,29 @@ const CONFIGURE = [
   ["{simdUrl: '/x.wasm'}", 'Error', 'configure() comes before the engine first loads'],
 ];
 
+// The element's box, its image's and its canvas's, and the drops a click makes.
+const ELEMENT_BOXES = `(() => {
+  const el = pageElement, img = el.shadowRoot.querySelector('img');
+  const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height].map(Math.round).join(); };
+  window.elementDrops = 0;
+  pageRipple.addEventListener('drop', () => elementDrops++);
+  return [box(el), box(img), box(pageRipple.canvas)];
+})()`;
+
+// The element keeps its own style under the policy: its box holds its
+// image, the ripple lies over it, and a click on it drops.
+async function checkElement(c, page, what) {
+  await page.waitFor('window.pageDone', 20000);
+  const ok = await page.evaluate('!!window.pageRipple');
+  if (!c.check(ok, `${what}: the element is ready`)) return;
+  const [el, img, canvas] = await page.evaluate(ELEMENT_BOXES);
+  const [left, top] = el.split(',').map(Number);
+  await page.click(left + 50, top + 40, 'left');
+  const drops = await page.evaluate('elementDrops');
+  c.check(el === img && img === canvas && el.endsWith(',192,128') && drops === 1,
+          `${what}: element ${el}, image ${img}, canvas ${canvas}; a click made ${drops} drop(s)`);
+}
+
 const WASM_LOADED = `performance.getEntriesByType('resource').map((e) => e.name)
     .filter((n) => n.endsWith('.wasm')).map((n) => n.split('/').pop()).join()`;
 
@@ -52,7 +77,7 @@ async function main() {
   fs.copyFileSync(path.join(opts.package, 'pelluna-scalar.wasm'), path.join(opts.work, 'elsewhere', 'b.wasm'));
   const want = renderedFrame(opts.render, opts.work);
   const server = await serveFolders({'/pkg/': opts.package, '/loading/': path.join(__dirname, 'loading'),
-                                     '/elsewhere/': path.join(opts.work, 'elsewhere')},
+                                     '/elsewhere/': path.join(opts.work, 'elsewhere'), '/work/': opts.work},
                                     (url) => ({'Content-Security-Policy': POLICIES[url.searchParams.get('policy')]}));
   const browser = await launch();
   try {
@@ -62,6 +87,11 @@ async function main() {
         await page.waitFor('window.pageDone', 20000);
         const failure = await page.evaluate('window.pageFailure || ""');
         c.check(failure.includes(expect.failure), `${what}: attach is refused (${failure})`);
+        continue;
+      }
+      if (expect.element) {
+        await checkElement(c, page, what);
+        c.check(page.errors.length === 0, `${what}: no script errors (${page.errors.join('; ')})`);
         continue;
       }
       await checkRipples(c, page, what, want);
