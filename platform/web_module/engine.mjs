@@ -65,6 +65,10 @@ async function fetchWasm(url, imports) {
     throw fail(`the engine ${url} did not load (${err.message})`);
   }
   if (!response.ok) throw fail(`the engine ${url} did not load (HTTP ${response.status})`);
+  // A server's page for a missing file (a dev server's fallback) is no engine.
+  if ((response.headers.get('Content-Type') || '').startsWith('text/html')) {
+    throw fail(`the engine ${url} did not load (the server sent an HTML page)`);
+  }
   // Servers that do not send application/wasm still get the engine, compiled from bytes.
   const streaming = WebAssembly.instantiateStreaming &&
       (response.headers.get('Content-Type') || '').startsWith('application/wasm');

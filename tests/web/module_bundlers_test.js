@@ -1,13 +1,14 @@
 // The packed npm tarball in the pages people build: vite, webpack 5,
-// esbuild (on pelluna/inline) and rollup (with the README's copy plugin)
-// each bundle a small app, and a plain page loads the package through an
+// esbuild (on pelluna/inline) and rollup (its command line on the README's
+// rollup.config.js) each bundle a small app, vite's dev server serves it
+// with the README's line, and a plain page loads the package through an
 // import map. Each page must ripple in headless chromium with
 // pelluna-render's frame. The bundlers come from npm as the lock file in
 // bundlers/ pins them, installed once into the work folder (dev tools only:
 // nothing of them is in the package).
 // node module_bundlers_test.js --package DIR --render pelluna-render --work DIR
 'use strict';
-const {execFileSync} = require('child_process');
+const {execFileSync, spawn} = require('child_process');
 const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
@@ -17,9 +18,10 @@ const {serveFolders, renderedFrame, checkRipples} = require('./ripple_check');
 
 const HERE = path.join(__dirname, 'bundlers');
 const APP = ['main.js', 'inline.js', 'index.html'];
-// [name, the folder served, the .wasm files its page may fetch].
+// [name, the folder served (null: the bundler serves it), the .wasm file its page fetches].
 const PAGES = [
   ['vite', 'dist', /^pelluna-[\w-]+\.wasm$/],
+  ['vite-dev', null, /^pelluna\.wasm$/],
   ['webpack', 'dist', /^[0-9a-f]+\.wasm$/],
   ['esbuild', 'dist', null],
   ['rollup', 'dist', /^pelluna\.wasm$/],
@@ -44,16 +46,34 @@ function installBundlers(work) {
   return deps;
 }
 
-// A fresh app folder for name with the tarball unpacked as node_modules/pelluna.
-function makeProject(work, name, tgz) {
+// A fresh app folder for name with the tarball unpacked as node_modules/pelluna,
+// beside links to the bundlers (which a config file there imports).
+function makeProject(work, name, tgz, deps) {
   const dir = path.join(work, name);
   fs.rmSync(dir, {recursive: true, force: true});
   fs.mkdirSync(path.join(dir, 'node_modules', 'pelluna'), {recursive: true});
+  for (const f of fs.readdirSync(path.join(deps, 'node_modules'))) {
+    if (f !== 'pelluna') fs.symlinkSync(path.join(deps, 'node_modules', f), path.join(dir, 'node_modules', f));
+  }
   execFileSync('tar', ['xzf', tgz, '-C', path.join(dir, 'node_modules', 'pelluna'), '--strip-components=1']);
   for (const f of APP) fs.copyFileSync(path.join(HERE, 'app', f), path.join(dir, f));
   if (name === 'importmap') fs.copyFileSync(path.join(HERE, 'app', 'importmap.html'), path.join(dir, 'index.html'));
   fs.copyFileSync(path.join(__dirname, 'loading', 'ripple-page.js'), path.join(dir, 'ripple-page.js'));
   return dir;
+}
+
+// The dev server of build.mjs vite-dev, and the address it prints.
+function startDevServer(deps, project) {
+  const child = spawn(process.execPath, ['build.mjs', 'vite-dev', project], {cwd: deps, stdio: ['ignore', 'pipe', 'inherit']});
+  return new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /http:\/\/\S+/.exec(out);
+      if (m) resolve({url: m[0].replace(/\/$/, ''), close: () => child.kill()});
+    });
+    child.on('exit', (code) => reject(new Error(`vite's dev server stopped (${code})`)));
+  });
 }
 
 const WASM_LOADED = `performance.getEntriesByType('resource').map((e) => e.name)
@@ -71,8 +91,8 @@ async function main() {
   const browser = await launch();
   try {
     for (const [name, served, wasm] of PAGES) {
-      const project = makeProject(work, name, tgz);
-      if (name !== 'importmap') {
+      const project = makeProject(work, name, tgz, deps);
+      if (served !== null && name !== 'importmap') {
         try {
           execFileSync(process.execPath, ['build.mjs', name, project], {cwd: deps, stdio: 'inherit'});
         } catch (err) {
@@ -80,7 +100,8 @@ async function main() {
           continue;
         }
       }
-      const server = await serveFolders({'/': path.join(project, served)});
+      const server = served === null ? await startDevServer(deps, project) :
+        await serveFolders({'/': path.join(project, served)});
       try {
         const page = await openPage(browser, `${server.url}/`);
         await checkRipples(c, page, name, want);

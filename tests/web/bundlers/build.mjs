@@ -1,7 +1,8 @@
 // Builds the app in PROJECT (its node_modules holding the packed pelluna)
 // into PROJECT/dist with one bundler, configured as the npm README says.
 // Run from the folder where the bundlers are installed:
-// node build.mjs vite|webpack|esbuild|rollup PROJECT
+// node build.mjs vite|webpack|esbuild|rollup|vite-dev PROJECT
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -12,17 +13,13 @@ fs.rmSync(dist, {recursive: true, force: true});
 const html = (tag) => fs.writeFileSync(path.join(dist, 'index.html'),
   fs.readFileSync(path.join(project, 'index.html'), 'utf8').replace(/<script [^>]*><\/script>/, tag));
 
-// Rollup does not copy new URL(..., import.meta.url) files: this plugin puts
-// the two builds beside the bundle, where the module looks for them.
-const pellunaWasm = () => ({
-  name: 'pelluna-wasm',
-  generateBundle() {
-    for (const file of ['pelluna.wasm', 'pelluna-scalar.wasm']) {
-      this.emitFile({type: 'asset', fileName: file,
-                     source: fs.readFileSync(path.join(project, 'node_modules/pelluna', file))});
-    }
-  },
-});
+// The npm README's rollup.config.js, taken from the packed README itself.
+function readmeRollupConfig() {
+  const readme = fs.readFileSync(path.join(project, 'node_modules/pelluna/README.md'), 'utf8');
+  const block = /`rollup\.config\.js`[^`]*```js\n([\s\S]*?)```/.exec(readme);
+  if (!block) throw new Error('the README has no rollup.config.js');
+  return block[1];
+}
 
 const BUILDS = {
   // Vite copies the builds as they are; nothing to add.
@@ -47,12 +44,21 @@ const BUILDS = {
                          outfile: path.join(dist, 'main.js'), logLevel: 'warning'});
     html('<script type="module" src="./main.js"></script>');
   },
+  // Rollup's own command line on the README's config, in the project.
   async rollup() {
-    const {rollup} = await import('rollup');
-    const {nodeResolve} = await import('@rollup/plugin-node-resolve');
-    const bundle = await rollup({input: path.join(project, 'main.js'), plugins: [nodeResolve(), pellunaWasm()]});
-    await bundle.write({dir: dist, format: 'es'});
+    fs.writeFileSync(path.join(project, 'rollup.config.mjs'), readmeRollupConfig());
+    execFileSync(process.execPath, [path.resolve('node_modules/rollup/dist/bin/rollup'), '-c', 'rollup.config.mjs',
+                                    '--silent'], {cwd: project, stdio: 'inherit'});
     html('<script type="module" src="./main.js"></script>');
+  },
+  // Vite's dev server with the README's line: it prints its address and serves until killed.
+  async 'vite-dev'() {
+    const {createServer} = await import('vite');
+    const server = await createServer({root: project, configFile: false, logLevel: 'warn',
+                                       optimizeDeps: {exclude: ['pelluna']},
+                                       server: {host: '127.0.0.1'}});  // the first free port from 5173
+    await server.listen();
+    console.log(server.resolvedUrls.local[0]);
   },
 };
 
