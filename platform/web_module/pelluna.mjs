@@ -246,14 +246,19 @@ export class Ripple extends EventTarget {
 
   // Puts the part of the frame that changed since the last present on the canvas.
   _present() {
+    if (this._destroyed) return;
     const ex = this._engine.ex;
     if (!ex.pelluna_surface_take_dirty(this._surface, this._engine.rect)) return;
     const [l, t, r, b] = new Int32Array(ex.memory.buffer, this._engine.rect, 4);
     this._context.putImageData(this._frameImage(), 0, 0, l, t, r - l, b - t);
   }
 
+  // A 'drop' listener of a trail drop may destroy the ripple: then no more.
   _tick() {
-    for (const [x, y] of trailTake(this._trail)) this._dropCell(x, y, this._dropSize, this._trailStrength);
+    for (const [x, y] of trailTake(this._trail)) {
+      if (!this._destroyed) this._dropCell(x, y, this._dropSize, this._trailStrength);
+    }
+    if (this._destroyed) return;
     this._engine.ex.pelluna_surface_tick(this._surface);
     this._ticks++;
   }
