@@ -2,7 +2,7 @@
 // esbuild (on pelluna/inline) and rollup (its command line on the README's
 // rollup.config.js) each bundle a small app, vite's dev server serves it
 // with the README's line, and a plain page loads the package through an
-// import map. Each page must ripple in headless chromium with
+// import map (under a strict Content-Security-Policy). Each page must ripple in headless chromium with
 // pelluna-render's frame. The bundlers come from npm as the lock file in
 // bundlers/ pins them, installed once into the work folder (dev tools only:
 // nothing of them is in the package).
@@ -76,6 +76,15 @@ function startDevServer(deps, project) {
   });
 }
 
+// The plain page under the README's strict policy, its import map allowed by its hash.
+function importMapPolicy(project) {
+  const html = fs.readFileSync(path.join(project, 'index.html'), 'utf8');
+  const map = /<script type="importmap">([\s\S]*?)<\/script>/.exec(html)[1];
+  const hash = crypto.createHash('sha256').update(map).digest('base64');
+  return {'Content-Security-Policy': `default-src 'none'; script-src 'self' 'wasm-unsafe-eval' 'sha256-${hash}'; ` +
+                                     "connect-src 'self'; img-src 'self'"};
+}
+
 const WASM_LOADED = `performance.getEntriesByType('resource').map((e) => e.name)
     .filter((n) => n.endsWith('.wasm')).map((n) => n.split('/').pop())`;
 
@@ -101,7 +110,7 @@ async function main() {
         }
       }
       const server = served === null ? await startDevServer(deps, project) :
-        await serveFolders({'/': path.join(project, served)});
+        await serveFolders({'/': path.join(project, served)}, name === 'importmap' && (() => importMapPolicy(project)));
       try {
         const page = await openPage(browser, `${server.url}/`);
         await checkRipples(c, page, name, want);

@@ -60,7 +60,8 @@ const readCanvas = async (page) => {
 
 // Checks that the page ripples; label names it in the output.
 async function checkRipples(c, page, label, want) {
-  await page.waitFor('window.pageDone', 20000);
+  const started = await page.waitFor('window.pageDone', 20000).then(() => true, () => false);
+  if (!c.check(started, `${label}: the page starts${started ? '' : ` (${page.errors.join('; ')})`}`)) return;
   const failure = await page.evaluate('window.pageFailure || ""');
   if (!c.check(!failure, `${label}: attach resolves${failure ? ` (${failure})` : ''}`)) return;
   const before = await readCanvas(page);
