@@ -12,6 +12,8 @@ export declare class PellunaRippleElement extends HTMLElement {
   kernel: RippleKernel;
   interactive: boolean;
   paused: boolean;
+  /** The attribute trail: drops along the pointer's path. */
+  trail: boolean;
 }
 
 declare global {

@@ -8,20 +8,33 @@ const STYLE = `:host { display: inline-block; position: relative; line-height: 0
 :host([hidden]) { display: none; }
 img { display: block; width: 100%; height: 100%; }`;
 
+// A constructed style sheet, which a Content-Security-Policy without
+// style-src 'unsafe-inline' still applies; a <style> where there is none.
+function adoptStyle(root) {
+  if ('adoptedStyleSheets' in root && typeof CSSStyleSheet.prototype.replaceSync === 'function') {
+    const sheet = new CSSStyleSheet();
+    sheet.replaceSync(STYLE);
+    root.adoptedStyleSheets = [sheet];
+    return;
+  }
+  const style = document.createElement('style');
+  style.textContent = STYLE;
+  root.prepend(style);
+}
+
 export class PellunaRippleElement extends HTMLElement {
   static get observedAttributes() {
-    return ['src', 'mode', 'kernel', 'interactive', 'paused'];
+    return ['src', 'mode', 'kernel', 'interactive', 'paused', 'trail', 'trail-spacing', 'trail-strength'];
   }
 
   constructor() {
     super();
     const root = this.attachShadow({mode: 'open'});
-    const style = document.createElement('style');
-    style.textContent = STYLE;
     this._img = document.createElement('img');
     this._img.setAttribute('part', 'image');
     this._img.alt = '';
-    root.append(style, this._img);
+    root.append(this._img);
+    adoptStyle(root);
     this._ripple = null;
     this._generation = 0;  // a later build supersedes an earlier one still loading
     this._ready = Promise.resolve(null);
@@ -40,6 +53,8 @@ export class PellunaRippleElement extends HTMLElement {
   set interactive(on) { this.toggleAttribute('interactive', !!on); }
   get paused() { return this.hasAttribute('paused'); }
   set paused(on) { this.toggleAttribute('paused', !!on); }
+  get trail() { return this.hasAttribute('trail'); }
+  set trail(on) { this.toggleAttribute('trail', !!on); }
 
   connectedCallback() {
     this._build();
@@ -53,13 +68,15 @@ export class PellunaRippleElement extends HTMLElement {
   attributeChangedCallback(name, before, after) {
     if (!this.isConnected || before === after) return;
     const r = this._ripple;
-    if (!r || name === 'kernel') {
+    if (!r || name === 'kernel' || name.startsWith('trail-')) {
       this._build();
     } else if (name === 'src') {
       this._img.src = this.src;
       this._settle(r.setPicture(this.src).then(() => r));
     } else if (name === 'mode') {
       this._apply(() => r.setMode(this.mode));
+    } else if (name === 'trail') {
+      r.trail = this.trail;
     } else if (name === 'interactive') {
       r.interactive = this.interactive;
     } else if (name === 'paused') {
@@ -83,7 +100,8 @@ export class PellunaRippleElement extends HTMLElement {
     }
     this._img.src = this.src;
     const attached = Ripple.attach(this._img, {mode: this.mode, kernel: this.kernel,
-                                               interactive: this.interactive, paused: this.paused});
+                                               interactive: this.interactive, paused: this.paused,
+                                               trail: this.trail, ...this._trailNumbers()});
     this._settle(attached.then((r) => {
       if (generation !== this._generation) {
         r.destroy();
@@ -92,6 +110,15 @@ export class PellunaRippleElement extends HTMLElement {
       this._ripple = r;
       return r;
     }));
+  }
+
+  // trail-spacing and trail-strength, where given, as attach's numbers.
+  _trailNumbers() {
+    const out = {};
+    for (const [attr, option] of [['trail-spacing', 'trailSpacing'], ['trail-strength', 'trailStrength']]) {
+      if (this.hasAttribute(attr)) out[option] = Number(this.getAttribute(attr));
+    }
+    return out;
   }
 
   // Errors become an 'error' event on the element, never an unhandled rejection.

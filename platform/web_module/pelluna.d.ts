@@ -21,6 +21,28 @@ export interface RippleOptions {
   resolution?: number;
   /** Start paused, default false (always paused under prefers-reduced-motion: reduce). */
   paused?: boolean;
+  /**
+   * Drops along the path of a mouse or pen moving over the surface and of a
+   * finger dragging on it, default false (only while interactive). They come
+   * with the ticks, at most 4 a tick, of dropSize and trailStrength.
+   */
+  trail?: boolean;
+  /** Cells of path between two trail drops: a whole number 1 to 2147483647, default 8. */
+  trailSpacing?: number;
+  /** Height of a trail drop: a whole number -2147483648 to 2147483647, default 200. */
+  trailStrength?: number;
+}
+
+/**
+ * Where the engine's two wasm builds are, for pages whose bundler does not
+ * copy them beside the module (a string is read against the page's base URL).
+ * A `workerUrl` comes with the Worker engine; it is not taken yet.
+ */
+export interface RippleFiles {
+  /** The wasm SIMD build, by default pelluna.wasm beside the module. */
+  simdUrl?: string | URL;
+  /** The build for browsers without wasm SIMD, by default pelluna-scalar.wasm beside the module. */
+  scalarUrl?: string | URL;
 }
 
 export interface RippleDropDetail {
@@ -56,6 +78,12 @@ export interface RippleStats {
 export declare class Ripple extends EventTarget {
   /** Attaches a surface to an <img>, a <canvas> or an element with a CSS background-image. */
   static attach(target: Element, options?: RippleOptions): Promise<Ripple>;
+  /**
+   * Where the engine's files are; only before the engine first loads (the
+   * first attach or stats()), an Error after. A TypeError for a key other
+   * than these or a value that is no URL.
+   */
+  static configure(files: RippleFiles): void;
   /** The shared engine's memory figures. */
   static stats(): Promise<RippleStats>;
 
@@ -72,6 +100,8 @@ export declare class Ripple extends EventTarget {
   /** Ticks run since attach. */
   readonly ticks: number;
   interactive: boolean;
+  /** Whether the pointer leaves a trail of drops (a TypeError for a non-boolean). */
+  trail: boolean;
 
   /** A drop at (x, y), CSS pixels of the target's content box. */
   drop(x: number, y: number, size?: number, strength?: number): void;

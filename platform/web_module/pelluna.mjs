@@ -4,10 +4,10 @@
 // every surface on the page; each surface's frame is an ImageData over that
 // memory, put on its canvas without a copy in JavaScript.
 import {live, newClock, pageHidden, reducedMotion, requestFrames, ticksDue, watchView} from './clock.mjs';
-import {loadEngine} from './engine.mjs';
-import {MODES, NEXT_MODE, checkKernel, checkMode, fail} from './options.mjs';
+import {configureEngine, loadEngine} from './engine.mjs';
+import {MODES, NEXT_MODE, checkFlag, checkKernel, checkMode, fail, trailOptions} from './options.mjs';
 import {canvasPixels, rasterise, resolvePicture} from './picture.mjs';
-import {cellAt, listenPointer} from './pointer.mjs';
+import {cellAt, listenPointer, newTrail, pointAt, trailClear, trailTake, trailTo} from './pointer.mjs';
 import {restoreStyles, setStyles} from './styles.mjs';
 import {backgroundUrl, cellsOf, chooseResolution, classify, mountCanvas, pinCanvasSize, placeCanvas,
         surfaceBox} from './target.mjs';
@@ -23,12 +23,15 @@ export class Ripple extends EventTarget {
     const kind = classify(target, options);
     const mode = checkMode(options.mode === undefined ? 'rain' : options.mode);
     const kernel = checkKernel(options.kernel === undefined ? 'normal' : options.kernel);
+    const trail = trailOptions(options);
     if (kind === 'canvas' && target.getContext('2d') === null) {
       throw fail('the <canvas> target already has a context other than 2d');
     }
     const engine = await loadEngine();
     const picture = await resolvePicture(Ripple._defaultPicture(target, kind, options));
     const r = new Ripple(engine, target, kind, options, mode, kernel);
+    Object.assign(r, {_trailOn: trail.trail, _trailSpacing: trail.trailSpacing,
+                      _trailStrength: trail.trailStrength});
     try {
       r._build(picture);
     } catch (err) {
@@ -36,6 +39,11 @@ export class Ripple extends EventTarget {
       throw err;
     }
     return r;
+  }
+
+  // Where the engine's builds are ({simdUrl, scalarUrl}), before the first attach.
+  static configure(settings) {
+    configureEngine(settings);
   }
 
   // The wasm engine's figures: heap bytes in use, memory size, live surfaces.
@@ -78,6 +86,7 @@ export class Ripple extends EventTarget {
     this._canvas = kind === 'canvas' ? target : document.createElement('canvas');
     this._context = null;
     this._image = null;
+    this._trail = newTrail();
   }
 
   get width() { return this._width; }
@@ -91,6 +100,12 @@ export class Ripple extends EventTarget {
   set interactive(on) {
     this._interactive = !!on;
     this._applyInteractive();
+  }
+  // Drops along the pointer's path (the options trailSpacing and trailStrength).
+  get trail() { return this._trailOn; }
+  set trail(on) {
+    this._trailOn = checkFlag('trail', on);
+    if (!on) trailClear(this._trail);
   }
 
   // A drop at (x, y), CSS pixels of the target's content box (a background's padding box).
@@ -191,6 +206,7 @@ export class Ripple extends EventTarget {
     this._canvas.height = ch;
     this._context = this._canvas.getContext('2d', {alpha: false});
     this._image = null;
+    trailClear(this._trail);  // its paths were in the old surface's cells
     this._present();
     return true;
   }
@@ -230,13 +246,19 @@ export class Ripple extends EventTarget {
 
   // Puts the part of the frame that changed since the last present on the canvas.
   _present() {
+    if (this._destroyed) return;
     const ex = this._engine.ex;
     if (!ex.pelluna_surface_take_dirty(this._surface, this._engine.rect)) return;
     const [l, t, r, b] = new Int32Array(ex.memory.buffer, this._engine.rect, 4);
     this._context.putImageData(this._frameImage(), 0, 0, l, t, r - l, b - t);
   }
 
+  // A 'drop' listener of a trail drop may destroy the ripple: then no more.
   _tick() {
+    for (const [x, y] of trailTake(this._trail)) {
+      if (!this._destroyed) this._dropCell(x, y, this._dropSize, this._trailStrength);
+    }
+    if (this._destroyed) return;
     this._engine.ex.pelluna_surface_tick(this._surface);
     this._ticks++;
   }
@@ -283,6 +305,9 @@ export class Ripple extends EventTarget {
       cellAt: (x, y) => this._cellAt(x, y),
       drop: ([x, y]) => this._dropCell(x, y, this._dropSize, this._dropStrength),
       nextMode: () => this._nextMode(),
+      trail: () => this._trailOn && this._interactive && !this._destroyed,
+      pointAt: (x, y) => pointAt(surfaceBox(this._boxElement(), this._kind), this._width, this._height, x, y),
+      trailTo: (id, p) => trailTo(this._trail, id, p, this._trailSpacing),
     });
     if (typeof ResizeObserver !== 'undefined') {
       const ro = new ResizeObserver(() => this._resized());
