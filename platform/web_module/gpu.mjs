@@ -31,9 +31,22 @@ function program(gl, vertex, fragment, uniforms) {
   return {p, u};
 }
 
+// A canvas of the page's own where there is a page (so that a browser whose
+// WebGL is switched off says so), an OffscreenCanvas in a Worker.
 function makeCanvas() {
-  if (typeof OffscreenCanvas !== 'undefined') return new OffscreenCanvas(1, 1);
-  return document.createElement('canvas');
+  if (typeof document !== 'undefined') return document.createElement('canvas');
+  return new OffscreenCanvas(1, 1);
+}
+
+// Renderers that draw on the CPU. Browsers should refuse them under
+// failIfMajorPerformanceCaveat, but headless Chromium hands out SwiftShader
+// all the same, so their names are checked too.
+const SOFTWARE = /swiftshader|llvmpipe|softpipe|software|basic render/i;
+
+function isSoftware(gl) {
+  const info = gl.getExtension('WEBGL_debug_renderer_info');
+  const name = info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
+  return SOFTWARE.test(String(name));
 }
 
 // The page's one context and programs, or null where WebGL2 is missing (or,
@@ -46,7 +59,7 @@ export function createGpu(options = {}) {
     preserveDrawingBuffer: false, powerPreference: 'high-performance',
     failIfMajorPerformanceCaveat: !!options.failIfMajorPerformanceCaveat,
   });
-  if (!gl) return null;
+  if (!gl || (options.failIfMajorPerformanceCaveat && isSoftware(gl))) return null;
   const src = {...shaders, ...(options.fragments || {})};
   const gpu = {
     gl, canvas,
@@ -224,10 +237,130 @@ export function gpuSurface(gpu, engine, s) {
     },
     destroy() {
       ex.pelluna_spans_free(spans);
+      if (gl.isContextLost()) return;
       for (const t of [...maps, frame, picture]) {
         gl.deleteFramebuffer(t.framebuffer);
         gl.deleteTexture(t.texture);
       }
     },
   };
+}
+
+// -- the page's choice of GPU
+
+// The self-test's surfaces: small, with drops on edges and corners, sums
+// that wrap 32 bits and negative edge sums, both kernels, a few ticks.
+const SELF_TEST = [
+  {w: 13, h: 9, wide: 0, drops: [[6, 4, 6, 2147483647], [0, 0, 3, -2147483648], [12, 8, 4, -700],
+                                [12, 0, 2, 1 << 30], [0, 8, 3, 900]]},
+  {w: 17, h: 11, wide: 1, drops: [[8, 5, 8, 2147483647], [3, 3, 4, -2147483648], [16, 10, 6, 800]]},
+];
+const SELF_TEST_TICKS = 5;
+
+function testSurface(ex, w, h, wide) {
+  const ptr = ex.malloc(w * h * 4);
+  if (!ptr) return 0;
+  const px = new Uint8Array(ex.memory.buffer, ptr, w * h * 4);
+  for (let i = 0; i < w * h * 4; ++i) px[i] = (i * 37 + (i >> 2) * 11) & 255;
+  const s = ex.pelluna_surface_new(ptr, w, h, wide, 1);
+  ex.free(ptr);
+  return s;
+}
+
+function sameFrame(ex, s, w, h, frame) {
+  const stride = ex.pelluna_surface_stride(s);
+  const bgr = new Uint8Array(ex.memory.buffer, ex.pelluna_surface_frame(s), stride * h);
+  for (let y = 0; y < h; ++y) {
+    for (let x = 0; x < w; ++x) {
+      const i = y * stride + 3 * x, o = 4 * (y * w + x);
+      if (frame[o] !== bgr[i + 2] || frame[o + 1] !== bgr[i + 1] || frame[o + 2] !== bgr[i]) return false;
+    }
+  }
+  return true;
+}
+
+function sameMap(ex, s, w, h, old, map) {
+  const cpu = new Int32Array(ex.memory.buffer, ex.pelluna_surface_heights(s, old), w * h);
+  return cpu.every((v, i) => v === map[i]);
+}
+
+// True if this GPU computes what the wasm engine does on the self-test.
+function passesSelfTest(gpu, engine) {
+  const {ex} = engine;
+  for (const c of SELF_TEST) {
+    const cpu = testSurface(ex, c.w, c.h, c.wide), gs = testSurface(ex, c.w, c.h, c.wide);
+    let g = null, ok = !!(cpu && gs);
+    try {
+      if (ok) g = gpuSurface(gpu, engine, gs);
+      for (let t = 0; ok && t < SELF_TEST_TICKS; ++t) {
+        for (const [x, y, size, strength] of c.drops) {
+          ex.pelluna_surface_drop(cpu, x + t, y, size, strength);
+          ex.pelluna_surface_drop(gs, x + t, y, size, strength);
+        }
+        ex.pelluna_surface_tick(cpu);
+        g.tick();
+      }
+      ok = ok && sameMap(ex, cpu, c.w, c.h, 0, g.readHeights(false)) &&
+          sameMap(ex, cpu, c.w, c.h, 1, g.readHeights(true)) &&
+          sameFrame(ex, cpu, c.w, c.h, g.readFrame()) && !gpu.gl.isContextLost();
+    } catch (err) {
+      ok = false;
+    } finally {
+      if (g) g.destroy();
+      if (cpu) ex.pelluna_surface_free(cpu);
+      if (gs) ex.pelluna_surface_free(gs);
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Test switches, never used by the module itself: shader sources replaced
+// to break the GPU on purpose (an empty object mends it), and the loss of
+// every context the page holds.
+const testFaults = {};
+export function breakGpuForTest(fragments) {
+  for (const name of Object.keys(testFaults)) delete testFaults[name];
+  Object.assign(testFaults, fragments);
+  slots.clear();
+}
+
+export function loseGpuForTest() {
+  for (const gpu of slots.values()) {
+    if (gpu) gpu.gl.getExtension('WEBGL_lose_context').loseContext();
+  }
+}
+
+// The page's contexts by strictness: one in practice, since 'auto' asks
+// first and 'gpu' takes a strict context that passed.
+const slots = new Map();
+
+// A GPU that passed the self-test, or null: strict refuses a software or
+// blocklisted one (failIfMajorPerformanceCaveat). onLost(gpu) runs once
+// when the browser takes the context away.
+export function acquireGpu(engine, strict) {
+  for (const [isStrict, gpu] of slots) {
+    if ((isStrict || !strict) && gpu && !gpu.lost) return gpu;
+  }
+  if (slots.has(strict) && slots.get(strict) === null) return null;
+  let gpu = null;
+  try {
+    gpu = createGpu({failIfMajorPerformanceCaveat: strict, fragments: testFaults});
+    if (gpu && !passesSelfTest(gpu, engine)) gpu = null;
+  } catch (err) {
+    gpu = null;
+  }
+  if (gpu) {
+    gpu.lost = false;
+    gpu.users = new Set();
+    gpu.canvas.addEventListener('webglcontextlost', (event) => {
+      event.preventDefault();
+      gpu.lost = true;
+      slots.delete(strict);
+      for (const onLost of [...gpu.users]) onLost();
+      gpu.users.clear();
+    });
+  }
+  slots.set(strict, gpu);
+  return gpu;
 }

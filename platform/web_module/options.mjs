@@ -4,6 +4,7 @@
 export const MODES = {off: 0, rain: 1, mover: 2, storm: 3};
 export const NEXT_MODE = {rain: 'storm', storm: 'mover', mover: 'off', off: 'rain'};
 const KERNELS = ['normal', 'wide'];
+const ENGINES = ['auto', 'gpu', 'cpu'];
 
 export const fail = (message) => new Error(`pelluna: ${message}`);
 
@@ -19,4 +20,11 @@ export function checkKernel(kernel) {
     throw fail(`kernel ${JSON.stringify(kernel)} is none of ${KERNELS.join(', ')}`);
   }
   return kernel;
+}
+
+export function checkEngine(engine) {
+  if (!ENGINES.includes(engine)) {
+    throw fail(`engine ${JSON.stringify(engine)} is none of ${ENGINES.join(', ')}`);
+  }
+  return engine;
 }

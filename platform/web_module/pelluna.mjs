@@ -5,7 +5,8 @@
 // memory, put on its canvas without a copy in JavaScript.
 import {live, newClock, pageHidden, reducedMotion, requestFrames, ticksDue, watchView} from './clock.mjs';
 import {loadEngine} from './engine.mjs';
-import {MODES, NEXT_MODE, checkKernel, checkMode, fail} from './options.mjs';
+import {acquireGpu, gpuSurface} from './gpu.mjs';
+import {MODES, NEXT_MODE, checkEngine, checkKernel, checkMode, fail} from './options.mjs';
 import {canvasPixels, rasterise, resolvePicture} from './picture.mjs';
 import {cellAt, listenPointer} from './pointer.mjs';
 import {restoreStyles, setStyles} from './styles.mjs';
@@ -23,12 +24,16 @@ export class Ripple extends EventTarget {
     const kind = classify(target, options);
     const mode = checkMode(options.mode === undefined ? 'rain' : options.mode);
     const kernel = checkKernel(options.kernel === undefined ? 'normal' : options.kernel);
+    const asked = checkEngine(options.engine === undefined ? 'auto' : options.engine);
     if (kind === 'canvas' && target.getContext('2d') === null) {
       throw fail('the <canvas> target already has a context other than 2d');
     }
     const engine = await loadEngine();
     const picture = await resolvePicture(Ripple._defaultPicture(target, kind, options));
     const r = new Ripple(engine, target, kind, options, mode, kernel);
+    // 'auto' takes only a GPU without a major performance caveat; 'gpu' any
+    // WebGL2 one. Either way it must pass the self-test first.
+    if (asked !== 'cpu') r._gpuContext = acquireGpu(engine, asked === 'auto');
     try {
       r._build(picture);
     } catch (err) {
@@ -78,6 +83,8 @@ export class Ripple extends EventTarget {
     this._canvas = kind === 'canvas' ? target : document.createElement('canvas');
     this._context = null;
     this._image = null;
+    this._gpuContext = null;  // the page's GPU, while this surface runs on it
+    this._gpu = null;         // this surface's side of it
   }
 
   get width() { return this._width; }
@@ -85,6 +92,8 @@ export class Ripple extends EventTarget {
   get mode() { return this._mode; }
   get paused() { return this._paused; }
   get canvas() { return this._canvas; }
+  // The engine that runs this surface: 'gpu' or 'cpu' (the main thread).
+  get engine() { return this._gpu ? 'gpu' : 'cpu'; }
   // Ticks run since attach (every surface counts them, hidden or not).
   get ticks() { return this._ticks; }
   get interactive() { return this._interactive; }
@@ -202,6 +211,7 @@ export class Ripple extends EventTarget {
     const block = ex.malloc(cw * ch * 4);
     if (!block) throw fail(`no memory for a ${cw} × ${ch} surface`);
     this._engine.bytes().set(rgba, block);
+    this._freeGpu();
     if (this._surface) {
       this._random = ex.pelluna_surface_random(this._surface);
       ex.pelluna_surface_free(this._surface);
@@ -214,6 +224,40 @@ export class Ripple extends EventTarget {
     this._width = cw;
     this._height = ch;
     ex.pelluna_surface_set_mode(surface, MODES[this._mode]);
+    if (this._gpuContext) this._startGpu();
+  }
+
+  // From here the GPU steps and renders this surface; the wasm surface
+  // decides the drops. A GPU that fails to take it leaves it on the CPU.
+  _startGpu() {
+    try {
+      this._gpu = gpuSurface(this._gpuContext, this._engine, this._surface);
+      this._onGpuLost = () => this._gpuLost();
+      this._gpuContext.users.add(this._onGpuLost);
+    } catch (err) {
+      this._gpu = null;
+      this._gpuContext = null;
+    }
+  }
+
+  _freeGpu() {
+    if (!this._gpu) return;
+    this._gpuContext.users.delete(this._onGpuLost);
+    this._gpu.destroy();
+    this._gpu = null;
+  }
+
+  // The browser took the GPU away: the surface carries on on the CPU, its
+  // water still again, in the same mode.
+  _gpuLost() {
+    this._freeGpu();
+    this._gpuContext = null;
+    if (this._destroyed) return;
+    try {
+      this._rebuild(true);
+    } catch (error) {
+      this._emit('error', {error});
+    }
   }
 
   // The frame's ImageData over wasm memory; made anew when memory has grown.
@@ -230,6 +274,10 @@ export class Ripple extends EventTarget {
 
   // Puts the part of the frame that changed since the last present on the canvas.
   _present() {
+    if (this._gpu) {
+      this._gpu.show(this._context);
+      return;
+    }
     const ex = this._engine.ex;
     if (!ex.pelluna_surface_take_dirty(this._surface, this._engine.rect)) return;
     const [l, t, r, b] = new Int32Array(ex.memory.buffer, this._engine.rect, 4);
@@ -237,7 +285,8 @@ export class Ripple extends EventTarget {
   }
 
   _tick() {
-    this._engine.ex.pelluna_surface_tick(this._surface);
+    if (this._gpu) this._gpu.tick();
+    else this._engine.ex.pelluna_surface_tick(this._surface);
     this._ticks++;
   }
 
@@ -331,6 +380,7 @@ export class Ripple extends EventTarget {
     this._observers.length = 0;
     if (this._kind !== 'canvas' && this._canvas.parentNode) this._canvas.remove();
     restoreStyles(this._saved);
+    this._freeGpu();
     if (this._surface) this._engine.ex.pelluna_surface_free(this._surface);
     this._surface = 0;
     this._image = null;
