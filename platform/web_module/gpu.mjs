@@ -34,8 +34,8 @@ function program(gl, vertex, fragment, uniforms) {
 // A canvas of the page's own where there is a page (so that a browser whose
 // WebGL is switched off says so), an OffscreenCanvas in a Worker.
 function makeCanvas() {
-  if (typeof document !== 'undefined') return document.createElement('canvas');
-  return new OffscreenCanvas(1, 1);
+  if (typeof OffscreenCanvas !== 'undefined') return new OffscreenCanvas(1, 1);
+  return document.createElement('canvas');
 }
 
 // Renderers that draw on the CPU. Browsers should refuse them under
@@ -67,6 +67,7 @@ export function createGpu(options = {}) {
     render: program(gl, src.FULL_VERTEX, src.RENDER_FRAGMENT, ['uCur', 'uPicture', 'uSize']),
     span: program(gl, src.SPAN_VERTEX, src.SPAN_FRAGMENT, ['uSize']),
     show: program(gl, src.FULL_VERTEX, src.SHOW_FRAGMENT, ['uFrame', 'uOrigin', 'uHeight']),
+    changed: program(gl, src.FULL_VERTEX, src.CHANGED_FRAGMENT, ['uCur', 'uOld']),
     empty: gl.createVertexArray(),
     spanArray: gl.createVertexArray(),
     spanBuffer: gl.createBuffer(),
@@ -137,9 +138,12 @@ export function gpuSurface(gpu, engine, s) {
   const spans = ex.pelluna_spans_new(s);
   if (!spans) throw new Error('the engine ran out of memory');
   let cur = 0, old = 1;
+  const queries = [];  // one a watched tick, oldest first, answered a frame or so late
+  let unchanged = 0;   // ticks in a row, as far as answered, that left the maps alone
 
   // The drops since the last flush, written into the current map in order.
   function flush() {
+    if (ex.pelluna_spans_lost(spans)) throw new Error('the engine ran out of memory for drops');
     const n = ex.pelluna_spans_count(spans);
     if (n === 0) return;
     const data = new Int32Array(buffer(), ex.pelluna_spans_data(spans), n * SPAN_INTS);
@@ -185,6 +189,29 @@ export function gpuSurface(gpu, engine, s) {
     gl.disable(gl.SCISSOR_TEST);
   }
 
+  // Asks whether the step just made changed any cell.
+  function watch() {
+    const query = gl.createQuery();
+    gl.bindFramebuffer(gl.FRAMEBUFFER, frame.framebuffer);
+    gl.viewport(0, 0, w, h);
+    gl.colorMask(false, false, false, false);
+    gl.useProgram(gpu.changed.p);
+    bindTextures(gl, [maps[cur].texture, maps[old].texture]);
+    gl.uniform1i(gpu.changed.u.uCur, 0);
+    gl.uniform1i(gpu.changed.u.uOld, 1);
+    gl.beginQuery(gl.ANY_SAMPLES_PASSED, query);
+    gl.bindVertexArray(gpu.empty);
+    gl.drawArrays(gl.TRIANGLES, 0, 3);
+    gl.endQuery(gl.ANY_SAMPLES_PASSED);
+    gl.colorMask(true, true, true, true);
+    queries.push(query);
+  }
+
+  function forgetQueries() {
+    for (const q of queries.splice(0)) gl.deleteQuery(q);
+    unchanged = 0;
+  }
+
   function read(fb, type, Array) {
     const out = new Array(w * h * 4);
     gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
@@ -197,12 +224,26 @@ export function gpuSurface(gpu, engine, s) {
     width: w, height: h,
     // One tick: the drops so far, the step, the render; then this tick's
     // automatic drops, decided by the wasm surface, wait for the next one.
-    tick() {
+    // With watchStill, the tick also asks whether its step changed the maps.
+    tick(watchStill) {
       flush();
       step();
+      if (watchStill) watch();
       render();
       ex.pelluna_surface_tick_drops(s);
     },
+    // Watched ticks in a row that left both maps as they were, from the
+    // answers that have come so far; a drop or a mode change calls
+    // forgetStill, since older answers say nothing about the water after it.
+    unchangedTicks() {
+      while (queries.length && gl.getQueryParameter(queries[0], gl.QUERY_RESULT_AVAILABLE)) {
+        const q = queries.shift();
+        unchanged = gl.getQueryParameter(q, gl.QUERY_RESULT) ? 0 : unchanged + 1;
+        gl.deleteQuery(q);
+      }
+      return unchanged;
+    },
+    forgetStill: forgetQueries,
     // The frame onto a 2D context at (0, 0), through the shared canvas.
     show(ctx) {
       const c = gpu.canvas;
@@ -238,6 +279,7 @@ export function gpuSurface(gpu, engine, s) {
     destroy() {
       ex.pelluna_spans_free(spans);
       if (gl.isContextLost()) return;
+      forgetQueries();
       for (const t of [...maps, frame, picture]) {
         gl.deleteFramebuffer(t.framebuffer);
         gl.deleteTexture(t.texture);

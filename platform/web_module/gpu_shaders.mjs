@@ -132,3 +132,15 @@ void main() {
   uvec4 c = texelFetch(uFrame, ivec2(p.x, uHeight - 1 - p.y), 0);
   oColour = vec4(c) / 255.0;
 }`;
+
+// Still water: a fragment passes only where the step changed a cell; an
+// occlusion query over it says whether any did. Nothing is written.
+export const CHANGED_FRAGMENT = `${HEADER}
+uniform isampler2D uCur;
+uniform isampler2D uOld;
+layout(location = 0) out uvec4 oNothing;
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  if (texelFetch(uCur, p, 0).r == texelFetch(uOld, p, 0).r) discard;
+  oNothing = uvec4(0u);
+}`;

@@ -3,7 +3,7 @@
 // wave engine in WebAssembly. One engine instance and one wasm memory serve
 // every surface on the page; each surface's frame is an ImageData over that
 // memory, put on its canvas without a copy in JavaScript.
-import {live, newClock, pageHidden, reducedMotion, requestFrames, ticksDue, watchView} from './clock.mjs';
+import {TICK_MS, live, newClock, pageHidden, reducedMotion, requestFrames, ticksDue, watchView} from './clock.mjs';
 import {loadEngine} from './engine.mjs';
 import {acquireGpu, gpuSurface} from './gpu.mjs';
 import {MODES, NEXT_MODE, checkEngine, checkKernel, checkMode, fail} from './options.mjs';
@@ -85,6 +85,8 @@ export class Ripple extends EventTarget {
     this._image = null;
     this._gpuContext = null;  // the page's GPU, while this surface runs on it
     this._gpu = null;         // this surface's side of it
+    this._unchanged = 0;      // ticks in a row that left the water as it was
+    this._idle = null;        // while the water rests: {next} the next tick's due time
   }
 
   get width() { return this._width; }
@@ -94,8 +96,8 @@ export class Ripple extends EventTarget {
   get canvas() { return this._canvas; }
   // The engine that runs this surface: 'gpu' or 'cpu' (the main thread).
   get engine() { return this._gpu ? 'gpu' : 'cpu'; }
-  // Ticks run since attach (every surface counts them, hidden or not).
-  get ticks() { return this._ticks; }
+  // Ticks run since attach, the periods spent resting included.
+  get ticks() { return this._ticks + this._idleTicks(performance.now()); }
   get interactive() { return this._interactive; }
   set interactive(on) {
     this._interactive = !!on;
@@ -114,6 +116,7 @@ export class Ripple extends EventTarget {
   setMode(mode) {
     this._live();
     this._mode = checkMode(mode);
+    this._wake();
     this._engine.ex.pelluna_surface_set_mode(this._surface, MODES[mode]);
     this._emit('modechange', {mode});
   }
@@ -121,6 +124,7 @@ export class Ripple extends EventTarget {
   pause() {
     this._live();
     if (this._paused) return;
+    this._wake();
     this._paused = true;
     this._emit('pause');
   }
@@ -212,6 +216,7 @@ export class Ripple extends EventTarget {
     if (!block) throw fail(`no memory for a ${cw} × ${ch} surface`);
     this._engine.bytes().set(rgba, block);
     this._freeGpu();
+    this._wake();
     if (this._surface) {
       this._random = ex.pelluna_surface_random(this._surface);
       ex.pelluna_surface_free(this._surface);
@@ -284,14 +289,50 @@ export class Ripple extends EventTarget {
     this._context.putImageData(this._frameImage(), 0, 0, l, t, r - l, b - t);
   }
 
+  // Without an automatic mode, a tick also tells whether it left the water
+  // as it was; on the GPU that answer comes a frame or so late.
   _tick() {
-    if (this._gpu) this._gpu.tick();
-    else this._engine.ex.pelluna_surface_tick(this._surface);
+    const watch = this._mode === 'off';
+    if (this._gpu) {
+      this._gpu.tick(watch);
+      this._unchanged = watch ? this._gpu.unchangedTicks() : 0;
+    } else {
+      const ex = this._engine.ex;
+      ex.pelluna_surface_tick(this._surface);
+      this._unchanged = watch && ex.pelluna_surface_unchanged(this._surface) ? this._unchanged + 1 : 0;
+    }
     this._ticks++;
   }
 
   _runs() {
-    return !this._destroyed && !this._paused && this._inView && !pageHidden();
+    return !this._destroyed && !this._paused && this._inView && !pageHidden() && !this._idle;
+  }
+
+  // Two ticks in a row that changed no cell: both maps are equal and the
+  // step maps them to themselves, so no later tick can change the frame.
+  // The surface then asks for no animation frame until something wakes it.
+  _rest() {
+    if (this._unchanged >= 2 && !this._idle) this._idle = {next: this._clock.next};
+  }
+
+  // The periods the surface would have ticked while resting, up to now.
+  _idleTicks(now) {
+    const idle = this._idle;
+    if (!idle || idle.next === null || now < idle.next) return 0;
+    return Math.floor((now - idle.next) / TICK_MS) + 1;
+  }
+
+  // A drop, a mode, a picture, a pause or the page's visibility: the resting
+  // periods are counted, and the ticks go on in the same phase.
+  _wake() {
+    this._unchanged = 0;
+    if (this._gpu) this._gpu.forgetStill();
+    if (!this._idle) return;
+    const n = this._idleTicks(performance.now());
+    this._ticks += n;
+    if (this._idle.next !== null) this._clock.next = this._idle.next + n * TICK_MS;
+    this._idle = null;
+    requestFrames();
   }
 
   // One animation frame: the ticks due on the surface's period.
@@ -301,6 +342,7 @@ export class Ripple extends EventTarget {
     const due = ticksDue(this._clock, now);
     for (let i = 0; i < due; ++i) this._tick();
     if (due) this._present();
+    this._rest();
   }
 
   _place() {
@@ -339,6 +381,7 @@ export class Ripple extends EventTarget {
       this._observers.push(ro);
     }
     const io = watchView(this._canvas.isConnected ? this._canvas : this._target, (inView) => {
+      if (inView !== this._inView) this._wake();
       if (inView && !this._inView) this._clock.next = null;
       this._inView = inView;
       requestFrames();
@@ -363,6 +406,7 @@ export class Ripple extends EventTarget {
   }
 
   _dropCell(x, y, size, strength) {
+    this._wake();
     this._engine.ex.pelluna_surface_drop(this._surface, x, y, size, strength);
     this._emit('drop', {x, y, size, strength});
   }

@@ -1,8 +1,10 @@
-// What the GPU engine calls: the surface decides its drops here, with its own
-// random state, and hands them over as runs of cells instead of writing its
-// map; the GPU steps and renders. The maps and the frame are readable so
-// that the GPU can start from the surface's state.
+// The tick taken apart, for the GPU engine and for idling: the surface
+// decides its drops here, with its own random state, and hands them over as
+// runs of cells instead of writing its map, while the GPU steps and renders.
+// The maps and the frame are readable so that the GPU can start from the
+// surface's state, and the maps comparable so that still water can idle.
 #include <stdlib.h>
+#include <string.h>
 
 #include <emscripten.h>
 
@@ -85,6 +87,13 @@ EMSCRIPTEN_KEEPALIVE void pelluna_surface_tick_drops(MODULE_SURFACE *s) {
 // The current (0) or previous (1) map, nWidth x nHeight int32, row-major.
 EMSCRIPTEN_KEEPALIVE const LONG *pelluna_surface_heights(MODULE_SURFACE *s, int bOld) {
     return bOld ? s->ripple.pOldHeights : s->ripple.pCurHeights;
+}
+
+// 1 if the two maps are equal: the last step left the water as it was.
+EMSCRIPTEN_KEEPALIVE int pelluna_surface_unchanged(MODULE_SURFACE *s) {
+    const RIPPLE &r = s->ripple;
+    size_t cb = (size_t)r.nWidth * (size_t)r.nHeight * sizeof(LONG);
+    return r.pCurHeights && r.pOldHeights && memcmp(r.pCurHeights, r.pOldHeights, cb) == 0;
 }
 
 // The frame being composed: BGR rows of nStride bytes.
