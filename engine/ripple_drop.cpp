@@ -20,9 +20,9 @@ DROP_BOX ClipBox(int64_t x, int64_t y, int64_t r, int64_t ry, int64_t w, int64_t
     return box;
 }
 
-// Floor of the square root of n < 2^62.
-int64_t SquareRootFloor(int64_t n) {
-    int64_t lo = 0, hi = (int64_t)1 << 31;  // lo^2 <= n < hi^2
+// Floor of the square root of 0 <= n < limit^2, limit <= 2^31.
+int64_t SquareRootFloor(int64_t n, int64_t limit) {
+    int64_t lo = 0, hi = limit;  // lo^2 <= n < hi^2
     while (hi - lo > 1) {
         int64_t mid = lo + (hi - lo) / 2;
         if (mid * mid <= n) lo = mid;
@@ -70,7 +70,7 @@ LONG RippleDropSpans(const RIPPLE *pRipple, int x, int y, int nSize, int nStreng
     for (int64_t j = box.top; j <= box.bottom && n < nMax; ++j) {
         int64_t dy = j - y, rest = r2 - dy * dy;
         if (rest < 0) continue;
-        int64_t d = SquareRootFloor(rest);
+        int64_t d = SquareRootFloor(rest, (int64_t)r + 1);  // rest <= r^2
         int64_t left = x - d < box.left ? box.left : x - d;
         int64_t right = x + d > box.right ? box.right : x + d;
         if (left > right) continue;

@@ -112,14 +112,15 @@ async function busy(browser, url, seconds) {
   }
   const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   console.log(`${new Date().toISOString()}, ${o.rounds} rounds of ${o.seconds} s each`);
-  console.log('| engine | pictures | cells each | main thread busy | ticks/s (slowest surface) |');
-  console.log('|---|---|---|---|---|');
+  console.log('| engine | pictures | cells each | main thread busy | ticks/s (slowest surface) | main thread per surface tick |');
+  console.log('|---|---|---|---|---|---|');
   for (const [key, list] of Object.entries(runs)) {
     const [engine, n] = key.split(' ');
     const s = list[0].surface;
     if (!s.every((x) => x[2] === engine)) throw new Error(`${key}: surfaces ran on ${s.map((x) => x[2])}`);
-    console.log(`| ${engine} | ${n} | ${s[0][0]} x ${s[0][1]} | ${(median(list.map((x) => x.share)) * 100).toFixed(1)} % | ` +
-                `${median(list.map((x) => x.rate)).toFixed(1)} |`);
+    const share = median(list.map((x) => x.share)), rate = median(list.map((x) => x.rate));
+    console.log(`| ${engine} | ${n} | ${s[0][0]} x ${s[0][1]} | ${(share * 100).toFixed(1)} % | ` +
+                `${rate.toFixed(1)} | ${(share * 1000 / (rate * Number(n))).toFixed(2)} ms |`);
   }
   for (const n of [1, 4]) {
     if (!runs[`cpu ${n}`] || !runs[`gpu ${n}`]) continue;

@@ -10,7 +10,7 @@ const path = require('path');
 const {options, checker, run} = require('./pelluna_page');
 
 const TYPES = path.join(__dirname, 'types');
-const FILES = ['LICENSE', 'README.md', 'clock.mjs', 'engine.mjs', 'options.mjs', 'package.json',
+const FILES = ['LICENSE', 'README.md', 'clock.mjs', 'engine.mjs', 'gpu.mjs', 'gpu_shaders.mjs', 'options.mjs', 'package.json',
                'pelluna-element.d.ts', 'pelluna-element.mjs', 'pelluna-scalar.wasm', 'pelluna.d.ts',
                'pelluna.mjs', 'pelluna.wasm', 'picture.mjs', 'pointer.mjs', 'styles.mjs', 'target.mjs'];
 
