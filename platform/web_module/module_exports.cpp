@@ -62,7 +62,8 @@ void Release(MODULE_SURFACE *s) {
     free(s);
 }
 
-// Around every call that may draw: the surface's generator in, the page's out.
+}  // namespace
+
 uint32_t EnterRandom(const MODULE_SURFACE *s) {
     uint32_t uOuter = RippleRandomState();
     RippleSetRandomState(s->uRandom);
@@ -73,8 +74,6 @@ void LeaveRandom(MODULE_SURFACE *s, uint32_t uOuter) {
     s->uRandom = RippleRandomState();
     RippleSetRandomState(uOuter);
 }
-
-}  // namespace
 
 extern "C" {
 

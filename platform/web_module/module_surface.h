@@ -16,4 +16,9 @@ struct MODULE_SURFACE {
     RECT rcDirty;      // changed since the page last took the frame; empty if none
 };
 
+// Around every call that may draw: the surface's generator in (returning the
+// page's), then the surface's saved and the page's put back.
+uint32_t EnterRandom(const MODULE_SURFACE *s);
+void LeaveRandom(MODULE_SURFACE *s, uint32_t uOuter);
+
 #endif  // PELLUNA_PLATFORM_WEB_MODULE_SURFACE_H

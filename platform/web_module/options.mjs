@@ -4,6 +4,7 @@
 export const MODES = {off: 0, rain: 1, mover: 2, storm: 3};
 export const NEXT_MODE = {rain: 'storm', storm: 'mover', mover: 'off', off: 'rain'};
 const KERNELS = ['normal', 'wide'];
+const ENGINES = ['auto', 'gpu', 'cpu'];
 
 export const fail = (message) => new Error(`pelluna: ${message}`);
 
@@ -49,4 +50,11 @@ export function trailOptions(options) {
     out[name] = options[name] === undefined ? def : checkInt(name, options[name], least, most);
   }
   return out;
+}
+
+export function checkEngine(engine) {
+  if (!ENGINES.includes(engine)) {
+    throw fail(`engine ${JSON.stringify(engine)} is none of ${ENGINES.join(', ')}`);
+  }
+  return engine;
 }

@@ -2,6 +2,8 @@
 
 export type RippleMode = 'rain' | 'storm' | 'mover' | 'off';
 export type RippleKernel = 'normal' | 'wide';
+export type RippleEngineChoice = 'auto' | 'gpu' | 'cpu';
+export type RippleEngine = 'gpu' | 'cpu';
 export type RipplePicture = string | URL | HTMLImageElement | ImageBitmap | ImageData;
 
 export interface RippleOptions {
@@ -11,6 +13,15 @@ export interface RippleOptions {
   mode?: RippleMode;
   /** The wave kernel, default 'normal'. */
   kernel?: RippleKernel;
+  /**
+   * Where the water runs, default 'auto'. 'gpu': WebGL2 integer shaders, the
+   * same bytes as the CPU; 'cpu': WebAssembly on the main thread; 'auto':
+   * the GPU where WebGL2 runs without a major performance caveat (no
+   * software or blocklisted GPU), else the CPU. A GPU is used only after it
+   * passes a self-test against the CPU, and a lost GPU context moves the
+   * surface to the CPU, its water still again.
+   */
+  engine?: RippleEngineChoice;
   /** Pointer and touch make drops, a two-finger tap or right click the next mode; default true. */
   interactive?: boolean;
   /** Diameter in cells of a drop made by pointer or touch, default 10. */
@@ -97,6 +108,8 @@ export declare class Ripple extends EventTarget {
   readonly paused: boolean;
   /** The canvas the ripple draws into. */
   readonly canvas: HTMLCanvasElement;
+  /** The engine that runs this surface now. */
+  readonly engine: RippleEngine;
   /** Ticks run since attach. */
   readonly ticks: number;
   interactive: boolean;

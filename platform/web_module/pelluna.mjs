@@ -3,9 +3,10 @@
 // wave engine in WebAssembly. One engine instance and one wasm memory serve
 // every surface on the page; each surface's frame is an ImageData over that
 // memory, put on its canvas without a copy in JavaScript.
-import {live, newClock, pageHidden, reducedMotion, requestFrames, ticksDue, watchView} from './clock.mjs';
+import {TICK_MS, live, newClock, pageHidden, reducedMotion, requestFrames, ticksDue, watchView} from './clock.mjs';
 import {configureEngine, loadEngine} from './engine.mjs';
-import {MODES, NEXT_MODE, checkFlag, checkKernel, checkMode, fail, trailOptions} from './options.mjs';
+import {acquireGpu, gpuSurface} from './gpu.mjs';
+import {MODES, NEXT_MODE, checkEngine, checkFlag, checkKernel, checkMode, fail, trailOptions} from './options.mjs';
 import {canvasPixels, rasterise, resolvePicture} from './picture.mjs';
 import {cellAt, listenPointer, newTrail, pointAt, trailClear, trailTake, trailTo} from './pointer.mjs';
 import {restoreStyles, setStyles} from './styles.mjs';
@@ -24,6 +25,7 @@ export class Ripple extends EventTarget {
     const mode = checkMode(options.mode === undefined ? 'rain' : options.mode);
     const kernel = checkKernel(options.kernel === undefined ? 'normal' : options.kernel);
     const trail = trailOptions(options);
+    const asked = checkEngine(options.engine === undefined ? 'auto' : options.engine);
     if (kind === 'canvas' && target.getContext('2d') === null) {
       throw fail('the <canvas> target already has a context other than 2d');
     }
@@ -32,6 +34,9 @@ export class Ripple extends EventTarget {
     const r = new Ripple(engine, target, kind, options, mode, kernel);
     Object.assign(r, {_trailOn: trail.trail, _trailSpacing: trail.trailSpacing,
                       _trailStrength: trail.trailStrength});
+    // 'auto' takes only a GPU without a major performance caveat; 'gpu' any
+    // WebGL2 one. Either way it must pass the self-test first.
+    if (asked !== 'cpu') r._gpuContext = acquireGpu(engine, asked === 'auto');
     try {
       r._build(picture);
     } catch (err) {
@@ -87,6 +92,10 @@ export class Ripple extends EventTarget {
     this._context = null;
     this._image = null;
     this._trail = newTrail();
+    this._gpuContext = null;  // the page's GPU, while this surface runs on it
+    this._gpu = null;         // this surface's side of it
+    this._unchanged = 0;      // ticks in a row that left the water as it was
+    this._idle = null;        // while the water rests: {next} the next tick's due time
   }
 
   get width() { return this._width; }
@@ -94,8 +103,10 @@ export class Ripple extends EventTarget {
   get mode() { return this._mode; }
   get paused() { return this._paused; }
   get canvas() { return this._canvas; }
-  // Ticks run since attach (every surface counts them, hidden or not).
-  get ticks() { return this._ticks; }
+  // The engine that runs this surface: 'gpu' or 'cpu' (the main thread).
+  get engine() { return this._gpu ? 'gpu' : 'cpu'; }
+  // Ticks run since attach, the periods spent resting included.
+  get ticks() { return this._ticks + this._idleTicks(performance.now()); }
   get interactive() { return this._interactive; }
   set interactive(on) {
     this._interactive = !!on;
@@ -120,6 +131,7 @@ export class Ripple extends EventTarget {
   setMode(mode) {
     this._live();
     this._mode = checkMode(mode);
+    this._wake();
     this._engine.ex.pelluna_surface_set_mode(this._surface, MODES[mode]);
     this._emit('modechange', {mode});
   }
@@ -127,6 +139,7 @@ export class Ripple extends EventTarget {
   pause() {
     this._live();
     if (this._paused) return;
+    this._wake();
     this._paused = true;
     this._emit('pause');
   }
@@ -218,6 +231,8 @@ export class Ripple extends EventTarget {
     const block = ex.malloc(cw * ch * 4);
     if (!block) throw fail(`no memory for a ${cw} × ${ch} surface`);
     this._engine.bytes().set(rgba, block);
+    this._freeGpu();
+    this._wake();
     if (this._surface) {
       this._random = ex.pelluna_surface_random(this._surface);
       ex.pelluna_surface_free(this._surface);
@@ -230,6 +245,40 @@ export class Ripple extends EventTarget {
     this._width = cw;
     this._height = ch;
     ex.pelluna_surface_set_mode(surface, MODES[this._mode]);
+    if (this._gpuContext) this._startGpu();
+  }
+
+  // From here the GPU steps and renders this surface; the wasm surface
+  // decides the drops. A GPU that fails to take it leaves it on the CPU.
+  _startGpu() {
+    try {
+      this._gpu = gpuSurface(this._gpuContext, this._engine, this._surface);
+      this._onGpuLost = () => this._gpuLost();
+      this._gpuContext.users.add(this._onGpuLost);
+    } catch (err) {
+      this._gpu = null;
+      this._gpuContext = null;
+    }
+  }
+
+  _freeGpu() {
+    if (!this._gpu) return;
+    this._gpuContext.users.delete(this._onGpuLost);
+    this._gpu.destroy();
+    this._gpu = null;
+  }
+
+  // The browser took the GPU away: the surface carries on on the CPU, its
+  // water still again, in the same mode.
+  _gpuLost() {
+    this._freeGpu();
+    this._gpuContext = null;
+    if (this._destroyed) return;
+    try {
+      this._rebuild(true);
+    } catch (error) {
+      this._emit('error', {error});
+    }
   }
 
   // The frame's ImageData over wasm memory; made anew when memory has grown.
@@ -247,24 +296,66 @@ export class Ripple extends EventTarget {
   // Puts the part of the frame that changed since the last present on the canvas.
   _present() {
     if (this._destroyed) return;
+    if (this._gpu) {
+      this._gpu.show(this._context);
+      return;
+    }
     const ex = this._engine.ex;
     if (!ex.pelluna_surface_take_dirty(this._surface, this._engine.rect)) return;
     const [l, t, r, b] = new Int32Array(ex.memory.buffer, this._engine.rect, 4);
     this._context.putImageData(this._frameImage(), 0, 0, l, t, r - l, b - t);
   }
 
-  // A 'drop' listener of a trail drop may destroy the ripple: then no more.
+  // Trail drops come first; a 'drop' listener of one may destroy the
+  // ripple: then no more. Without an automatic mode, a tick also tells
+  // whether it left the water as it was; on the GPU that answer comes a
+  // frame or so late.
   _tick() {
     for (const [x, y] of trailTake(this._trail)) {
       if (!this._destroyed) this._dropCell(x, y, this._dropSize, this._trailStrength);
     }
     if (this._destroyed) return;
-    this._engine.ex.pelluna_surface_tick(this._surface);
+    const watch = this._mode === 'off';
+    if (this._gpu) {
+      this._gpu.tick(watch);
+      this._unchanged = watch ? this._gpu.unchangedTicks() : 0;
+    } else {
+      const ex = this._engine.ex;
+      ex.pelluna_surface_tick(this._surface);
+      this._unchanged = watch && ex.pelluna_surface_unchanged(this._surface) ? this._unchanged + 1 : 0;
+    }
     this._ticks++;
   }
 
   _runs() {
-    return !this._destroyed && !this._paused && this._inView && !pageHidden();
+    return !this._destroyed && !this._paused && this._inView && !pageHidden() && !this._idle;
+  }
+
+  // Two ticks in a row that changed no cell: both maps are equal and the
+  // step maps them to themselves, so no later tick can change the frame.
+  // The surface then asks for no animation frame until something wakes it.
+  _rest() {
+    if (this._unchanged >= 2 && !this._idle) this._idle = {next: this._clock.next};
+  }
+
+  // The periods the surface would have ticked while resting, up to now.
+  _idleTicks(now) {
+    const idle = this._idle;
+    if (!idle || idle.next === null || now < idle.next) return 0;
+    return Math.floor((now - idle.next) / TICK_MS) + 1;
+  }
+
+  // A drop, a mode, a picture, a pause or the page's visibility: the resting
+  // periods are counted, and the ticks go on in the same phase.
+  _wake() {
+    this._unchanged = 0;
+    if (this._gpu) this._gpu.forgetStill();
+    if (!this._idle) return;
+    const n = this._idleTicks(performance.now());
+    this._ticks += n;
+    if (this._idle.next !== null) this._clock.next = this._idle.next + n * TICK_MS;
+    this._idle = null;
+    requestFrames();
   }
 
   // One animation frame: the ticks due on the surface's period.
@@ -274,6 +365,7 @@ export class Ripple extends EventTarget {
     const due = ticksDue(this._clock, now);
     for (let i = 0; i < due; ++i) this._tick();
     if (due) this._present();
+    this._rest();
   }
 
   _place() {
@@ -307,7 +399,11 @@ export class Ripple extends EventTarget {
       nextMode: () => this._nextMode(),
       trail: () => this._trailOn && this._interactive && !this._destroyed,
       pointAt: (x, y) => pointAt(surfaceBox(this._boxElement(), this._kind), this._width, this._height, x, y),
-      trailTo: (id, p) => trailTo(this._trail, id, p, this._trailSpacing),
+      // A queued trail drop wakes a resting surface, as any drop does.
+      trailTo: (id, p) => {
+        trailTo(this._trail, id, p, this._trailSpacing);
+        if (this._trail.queue.length) this._wake();
+      },
     });
     if (typeof ResizeObserver !== 'undefined') {
       const ro = new ResizeObserver(() => this._resized());
@@ -315,6 +411,7 @@ export class Ripple extends EventTarget {
       this._observers.push(ro);
     }
     const io = watchView(this._canvas.isConnected ? this._canvas : this._target, (inView) => {
+      if (inView !== this._inView) this._wake();
       if (inView && !this._inView) this._clock.next = null;
       this._inView = inView;
       requestFrames();
@@ -339,6 +436,7 @@ export class Ripple extends EventTarget {
   }
 
   _dropCell(x, y, size, strength) {
+    this._wake();
     this._engine.ex.pelluna_surface_drop(this._surface, x, y, size, strength);
     this._emit('drop', {x, y, size, strength});
   }
@@ -356,6 +454,7 @@ export class Ripple extends EventTarget {
     this._observers.length = 0;
     if (this._kind !== 'canvas' && this._canvas.parentNode) this._canvas.remove();
     restoreStyles(this._saved);
+    this._freeGpu();
     if (this._surface) this._engine.ex.pelluna_surface_free(this._surface);
     this._surface = 0;
     this._image = null;
