@@ -4,8 +4,8 @@
 // canvas outside it is black, as a transparent canvas with its alpha
 // dropped. The demuxer checks the whole file's structure first, so a
 // truncated file or a frame off the canvas is refused before any pixel.
-// The decoder's own memory is a few bytes a pixel of the frame, which the
-// pixel cap keeps well under the decoder memory cap.
+// libwebp's own memory is at most 4 bytes a pixel of the frame (lossless),
+// which the pixel cap keeps well under the decoder memory cap.
 #include <webp/decode.h>
 #include <webp/demux.h>
 
