@@ -239,7 +239,8 @@ struct Option {
 const Option kOptions[] = {
     {"--picture", nullptr, "FILE", USE_ONCE, ApplyPicture, nullptr,
      "picture to use instead of the embedded one: PNG, JPEG,\n"
-     "BMP or binary PPM/PGM, at least 3 x 3 (alpha is dropped)"},
+     "GIF, WebP (the first frame), BMP or binary PPM/PGM, at\n"
+     "least 3 x 3 (alpha is dropped)"},
     {"--wide", nullptr, nullptr, USE_ONCE, nullptr, &RenderArgs::bWide,
      "use the wide propagation kernel"},
     {"--ticks", nullptr, "N", USE_ONCE, ApplyTicks, nullptr,

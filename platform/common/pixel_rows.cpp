@@ -29,10 +29,19 @@ bool Differs(const uint32_t *a, const uint32_t *b, int n) {
 
 size_t DibStride(int cx, int nBits) { return (((size_t)cx * (size_t)nBits + 31) / 32) * 4; }
 
+BYTE WidenChannel(uint32_t v, int nWidth) {
+    if (nWidth < 1 || nWidth > 8) return 0;
+    v &= (1u << nWidth) - 1;
+    uint32_t nWide = 0;
+    int nHave = 0;
+    for (; nHave < 8; nHave += nWidth) nWide = (nWide << nWidth) | v;
+    return (BYTE)(nWide >> (nHave - 8));
+}
+
 namespace {
 
-// 5-5-5 words: each 5-bit value widens to 8 bits by repeating its top bits.
-BYTE Widen5(uint32_t v) { return (BYTE)((v << 3) | (v >> 2)); }
+// 5-5-5 words, each channel widened to 8 bits.
+BYTE Widen5(uint32_t v) { return WidenChannel(v, 5); }
 
 void RowToDib16(const uint32_t *pSrc, BYTE *pDst, int cx) {
     for (int x = 0; x < cx; ++x, pDst += 2) {

@@ -13,6 +13,11 @@
 // Bytes per DIB row of cx pixels at nBits per pixel, rounded up to 4.
 size_t DibStride(int cx, int nBits);
 
+// A channel value of nWidth bits (1 to 8) widened to 8 bits by repeating
+// its bits from the top, as the reference readers of 16-bit and bit-field
+// pixels do: 5 bits abcde become abcdeabc, 1 bit is 0 or 255.
+BYTE WidenChannel(uint32_t v, int nWidth);
+
 // One row of cx pixels; nBits is 16 (5-5-5, the top bit 0), 24 or 32. RowToDib gives a 32-bit DIB
 // the pixel's fourth byte; RowFromDib keeps a 32-bit DIB's fourth byte only with bKeepFourth
 // (SetDIBits; pictures keep their colours alone), and clears it otherwise. RowFromDib takes the

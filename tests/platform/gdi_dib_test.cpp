@@ -285,6 +285,22 @@ TEST_F(DibLimits, SixteenBitDibsHoldFiveBitsAChannel) {
     EXPECT_EQ((std::vector<uint32_t>{0x000810FFu, 0x00FF8400u}), ReadBitmap(hbm, 2, 1));
     DeleteDC(hdc);
     DeleteObject(hbm);
+    // Every 5-bit value, in each channel: abcde comes back as abcdeabc.
+    HBITMAP hbmAll = MakePatternBitmap(32, 1, [](int, int) { return 0u; });
+    BITMAPINFO bmiAll = Info(32, 1, 16);
+    std::vector<BYTE> words;
+    std::vector<uint32_t> wantPx;
+    for (uint32_t v = 0; v < 32; ++v) {
+        uint32_t r = v, g = 31 - v, b = (v * 7) % 32;
+        uint32_t w = r << 10 | g << 5 | b;
+        words.push_back((BYTE)w);
+        words.push_back((BYTE)(w >> 8));
+        auto widen = [](uint32_t c) { return c << 3 | c >> 2; };
+        wantPx.push_back(widen(r) << 16 | widen(g) << 8 | widen(b));
+    }
+    ASSERT_EQ(1, SetDIBits(NULL, hbmAll, 0, 1, words.data(), &bmiAll, DIB_RGB_COLORS));
+    EXPECT_EQ(wantPx, ReadBitmap(hbmAll, 32, 1));
+    DeleteObject(hbmAll);
 }
 
 // Without a buffer GetDIBits describes: the bitmap for a bit count of 0
