@@ -15,6 +15,7 @@
 #include "render_output.h"
 #include "render_progress.h"
 #include "render_run.h"
+#include "render_script.h"
 #include "video_output.h"
 #include "ripple_simd.h"
 #include "win32.h"
@@ -77,14 +78,15 @@ void PictureSize(const RenderArgs &args, const Picture &picture, int *pw, int *p
     if (hbm != NULL) DeleteObject(hbm);
 }
 
-int Render(const RenderArgs &args, const Picture *pPicture) {
+int Render(const RenderArgs &args, const Picture *pPicture, const RenderInput *pInput) {
     std::string sError;
     RenderOutput out;
     if (!OutputBegin(args, &out, &sError)) return Complain(sError, 1);
     RenderProgress progress;
     ProgressBegin(&progress, args.nTicks);
     Sink sink = {&out, &progress};
-    bool bOk = RenderRun(args, pPicture, OutputWantsEveryFrame(&out), TakeFrame, &sink, &sError);
+    bool bOk =
+        RenderRun(args, pPicture, OutputWantsEveryFrame(&out), TakeFrame, &sink, &sError, pInput);
     if (bOk) bOk = OutputFinish(&out, &sError);
     ProgressEnd(&progress);
     if (!bOk) {
@@ -93,6 +95,32 @@ int Render(const RenderArgs &args, const Picture *pPicture) {
     }
     SayWritten(out);
     return 0;
+}
+
+// --script: the last surface of the recording takes the run's picture,
+// kernel and ticks; a --picture given beside it must hold the same cells.
+bool TakeScript(RenderArgs *pArgs, Picture *pPicture, ScriptSurface *pSurface,
+                std::string *pError) {
+    RenderScript script;
+    if (!LoadRenderScript(pArgs->sScript, &script, pError)) return false;
+    *pSurface = script.surfaces.back();
+    Picture &mine = pSurface->picture;
+    if (!pArgs->sPicture.empty()) {
+        std::string sSha = PictureSha256(*pPicture);
+        if (pPicture->nWidth != mine.nWidth || pPicture->nHeight != mine.nHeight ||
+            sSha != pSurface->sSha256) {
+            *pError = "--picture " + pArgs->sPicture + " is " + std::to_string(pPicture->nWidth) +
+                      " x " + std::to_string(pPicture->nHeight) + " with sha256 " + sSha +
+                      "; the script's picture is " + std::to_string(mine.nWidth) + " x " +
+                      std::to_string(mine.nHeight) + " with sha256 " + pSurface->sSha256;
+            return false;
+        }
+    }
+    *pPicture = mine;
+    pArgs->sPicture = pArgs->sScript;  // the picture is the script's, not the embedded one
+    pArgs->nTicks = pSurface->nTicks;
+    pArgs->bWide = pSurface->bWide;
+    return true;
 }
 
 }  // namespace
@@ -117,6 +145,13 @@ int main(int argc, char **argv) {
     if (!args.sPicture.empty() && !LoadPicture(args.sPicture, &picture, &sError)) {
         return Complain(sError, 2);
     }
+    ScriptSurface surface;
+    ScriptReplay replay;
+    RenderInput input = {};
+    if (!args.sScript.empty()) {
+        if (!TakeScript(&args, &picture, &surface, &sError)) return Complain(sError, 2);
+        input = ScriptInput(surface, &replay);
+    }
     int w, h;
     PictureSize(args, picture, &w, &h);
     if (!CheckRenderClicks(args, w, h, &sError)) return Complain(sError, 2);
@@ -125,5 +160,6 @@ int main(int argc, char **argv) {
     if (!CheckRenderLimits(args.kind, args.sOut, w, h, &sError)) return Complain(sError, 2);
     // An interrupted render leaves no temporary file behind.
     OutputFileCatchSignals();
-    return Render(args, args.sPicture.empty() ? nullptr : &picture);
+    return Render(args, args.sPicture.empty() ? nullptr : &picture,
+                  args.sScript.empty() ? nullptr : &input);
 }

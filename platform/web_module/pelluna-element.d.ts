@@ -12,6 +12,10 @@ export declare class PellunaRippleElement extends HTMLElement {
   kernel: RippleKernel;
   interactive: boolean;
   paused: boolean;
+  /** The attribute record: read when a surface is built; one recording spans the rebuilds. */
+  record: boolean;
+  /** The recording as JSON text; null before the first surface or without record. */
+  script(): string | null;
 }
 
 declare global {

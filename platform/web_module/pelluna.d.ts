@@ -21,6 +21,12 @@ export interface RippleOptions {
   resolution?: number;
   /** Start paused, default false (always paused under prefers-reduced-motion: reduce). */
   paused?: boolean;
+  /**
+   * Keep a recording for script(), default false. Bounded: 100,000 inputs and
+   * 64 MiB of picture cells (width × height × 3 bytes a surface) over all
+   * surfaces; at the bound the recording stops and the script says truncated.
+   */
+  record?: boolean;
 }
 
 export interface RippleDropDetail {
@@ -84,6 +90,11 @@ export declare class Ripple extends EventTarget {
   setPicture(src: RipplePicture): Promise<void>;
   /** Removes everything the library added to the page and frees the surface. */
   destroy(): void;
+  /**
+   * The recording as JSON text (docs/script.md), for pelluna-render --script;
+   * also after destroy(). Throws unless attached with record: true.
+   */
+  script(): string;
 
   addEventListener<K extends keyof RippleEventMap>(
       type: K, listener: (this: Ripple, ev: RippleEventMap[K]) => unknown,

@@ -8,6 +8,7 @@ import {loadEngine} from './engine.mjs';
 import {MODES, NEXT_MODE, checkKernel, checkMode, fail} from './options.mjs';
 import {canvasPixels, rasterise, resolvePicture} from './picture.mjs';
 import {cellAt, listenPointer} from './pointer.mjs';
+import {RECORDING, newRecording, recordSurface, scriptText, takeSurface} from './record.mjs';
 import {restoreStyles, setStyles} from './styles.mjs';
 import {backgroundUrl, cellsOf, chooseResolution, classify, mountCanvas, pinCanvasSize, placeCanvas,
         surfaceBox} from './target.mjs';
@@ -23,6 +24,9 @@ export class Ripple extends EventTarget {
     const kind = classify(target, options);
     const mode = checkMode(options.mode === undefined ? 'rain' : options.mode);
     const kernel = checkKernel(options.kernel === undefined ? 'normal' : options.kernel);
+    if (options.record !== undefined && typeof options.record !== 'boolean') {
+      throw new TypeError(`pelluna: record takes true or false, not ${JSON.stringify(options.record)}`);
+    }
     if (kind === 'canvas' && target.getContext('2d') === null) {
       throw fail('the <canvas> target already has a context other than 2d');
     }
@@ -78,6 +82,7 @@ export class Ripple extends EventTarget {
     this._canvas = kind === 'canvas' ? target : document.createElement('canvas');
     this._context = null;
     this._image = null;
+    this._recording = options.record ? options[RECORDING] || newRecording() : null;
   }
 
   get width() { return this._width; }
@@ -113,6 +118,7 @@ export class Ripple extends EventTarget {
     this._live();
     if (this._paused) return;
     this._paused = true;
+    this._engine.ex.pelluna_surface_note_pause(this._surface, 1);
     this._emit('pause');
   }
 
@@ -120,6 +126,7 @@ export class Ripple extends EventTarget {
     this._live();
     if (!this._paused) return;
     this._paused = false;
+    this._engine.ex.pelluna_surface_note_pause(this._surface, 0);
     this._clock.next = null;
     this._emit('play');
     requestFrames();
@@ -142,6 +149,13 @@ export class Ripple extends EventTarget {
     this._picture = picture;
     this._rebuild(true);
     this._emit('picturechange');
+  }
+
+  // The recording as JSON text (docs/script.md), for pelluna-render --script;
+  // also after destroy().
+  script() {
+    if (!this._recording) throw fail('script() needs the option record: true');
+    return scriptText(this._recording, this._engine.ex);
   }
 
   // Removes what the library added to the page and frees the surface.
@@ -203,6 +217,7 @@ export class Ripple extends EventTarget {
     if (!block) throw fail(`no memory for a ${cw} × ${ch} surface`);
     this._engine.bytes().set(rgba, block);
     if (this._surface) {
+      if (this._recording) takeSurface(this._recording, ex, this._surface);
       this._random = ex.pelluna_surface_random(this._surface);
       ex.pelluna_surface_free(this._surface);
       this._surface = 0;
@@ -213,6 +228,10 @@ export class Ripple extends EventTarget {
     this._surface = surface;
     this._width = cw;
     this._height = ch;
+    if (this._recording) {
+      recordSurface(this._recording, ex, surface, {width: cw, height: ch, kernel: this._wide ? 'wide' : 'normal',
+                                                   paused: this._paused});
+    }
     ex.pelluna_surface_set_mode(surface, MODES[this._mode]);
   }
 
@@ -331,6 +350,7 @@ export class Ripple extends EventTarget {
     this._observers.length = 0;
     if (this._kind !== 'canvas' && this._canvas.parentNode) this._canvas.remove();
     restoreStyles(this._saved);
+    if (this._surface && this._recording) takeSurface(this._recording, this._engine.ex, this._surface);
     if (this._surface) this._engine.ex.pelluna_surface_free(this._surface);
     this._surface = 0;
     this._image = null;

@@ -12,7 +12,7 @@ const {options, checker, run} = require('./pelluna_page');
 const TYPES = path.join(__dirname, 'types');
 const FILES = ['LICENSE', 'README.md', 'clock.mjs', 'engine.mjs', 'options.mjs', 'package.json',
                'pelluna-element.d.ts', 'pelluna-element.mjs', 'pelluna-scalar.wasm', 'pelluna.d.ts',
-               'pelluna.mjs', 'pelluna.wasm', 'picture.mjs', 'pointer.mjs', 'styles.mjs', 'target.mjs'];
+               'pelluna.mjs', 'pelluna.wasm', 'picture.mjs', 'pointer.mjs', 'record.mjs', 'styles.mjs', 'target.mjs'];
 
 const npm = (args, cwd) => execFileSync('npm', [...args, '--no-audit', '--no-fund'],
                                         {cwd, encoding: 'utf8', stdio: ['ignore', 'pipe', 'inherit']});
