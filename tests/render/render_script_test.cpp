@@ -314,7 +314,8 @@ TEST_F(ScriptCli, ReplayEqualsTheSameClicksOnEveryOutput) {
 }
 
 TEST_F(ScriptCli, PictureBesideTheScriptMustHoldItsCells) {
-    std::string sScript = Write(Script(image, 4, {Drop(1, 5, 5, 30, -900)}), "script.json");
+    std::string sScript =
+        Write(Script(image, 4, json::array({Drop(1, 5, 5, 30, -900)})), "script.json");
     ToolRun same =
         RunTool({"--script", sScript, "--picture", Path("picture.png"), "--out", Path("a.png")});
     ASSERT_EQ(same.nExitCode, 0) << same.sErr;
@@ -338,13 +339,17 @@ TEST_F(ScriptCli, NewerOrDamagedScriptExitsTwoWithOneLine) {
     json newer = Script(image, 4, json::array());
     newer["version"] = 2;
     json damaged = Script(image, 4, json::array());
-    damaged["surfaces"][0]["events"] = {Drop(9, 1, 1)};
-    for (const std::string &sScript :
-         {Write(newer, "newer.json"), Write(damaged, "damaged.json"), Path("missing.json")}) {
+    damaged["surfaces"][0]["events"] = json::array({Drop(9, 1, 1)});  // after tick 4
+    const std::pair<std::string, const char *> cases[] = {
+        {Write(newer, "newer.json"), "version 2; this pelluna-render reads version 1"},
+        {Write(damaged, "damaged.json"), "event 1: tick is not a whole number from 0 to 4"},
+        {Path("missing.json"), "cannot be read"}};
+    for (const auto &[sScript, pszWhy] : cases) {
         ToolRun run = RunTool({"--script", sScript, "--out", Path("x.png")});
         EXPECT_EQ(run.nExitCode, 2) << sScript;
         EXPECT_EQ(std::count(run.sErr.begin(), run.sErr.end(), '\n'), 1) << run.sErr;
         EXPECT_NE(run.sErr.find(sScript), std::string::npos) << run.sErr;
+        EXPECT_NE(run.sErr.find(pszWhy), std::string::npos) << run.sErr;
         EXPECT_FALSE(FileExists(Path("x.png")));
     }
 }
