@@ -150,6 +150,37 @@ async function randomRun(c, page, opts, seed, i) {
   return last.events;
 }
 
+// The bound: 100,000 inputs in all. The one that passes it stops the
+// recording at its tick, marked truncated, with nothing dropped before it;
+// the replay ends on the frame the page showed then.
+async function boundRun(c, page, opts) {
+  await page.evaluate(`(async () => {
+    const el = document.createElement('canvas');
+    el.id = 'target';
+    el.width = 40; el.height = 30;
+    el.style.cssText = 'position: absolute; left: 8px; top: 8px; width: 40px; height: 30px';
+    el.getContext('2d').fillRect(0, 0, 20, 15);
+    document.body.append(el);
+    window.r = await Ripple.attach(el, {paused: true, record: true, resolution: 1});
+    for (let i = 0; i < 99989; ++i) {  // with the starting mode: 99,990
+      if (i % 5000 === 0) r.step();
+      r.drop(i % 40, (i * 7) % 30, 1 + i % 9, 300 - i % 600);
+    }
+    r.step(2);
+    for (let i = 0; i < 10; ++i) r.drop(3 * i, i, 5, 400);  // the last ten that fit
+  })()`);
+  const atBound = await readCanvas(page);
+  await page.evaluate(`r.drop(20, 15, 30, 4000); r.setMode('storm'); r.step(5)`);
+  const script = await page.evaluate('r.script()');
+  const parsed = JSON.parse(script), s = parsed.surfaces[0];
+  const {frame} = replay(opts, 'bound', script);
+  c.check(parsed.truncated && s.events.length === 100000 && s.ticks === 22 && s.events[99999].tick === 22 &&
+          same(frame(22), atBound),
+          `the bound: truncated ${parsed.truncated} after ${s.events.length} inputs at tick ${s.ticks}, ` +
+          `the replay's last frame the page's then`);
+  await page.evaluate(`r.destroy(); document.getElementById('target').remove()`);
+}
+
 // ffmpeg's decoding of frames first and last of a video, packed RGB, BT.709 limited range.
 function decodeFrame(opts, file, n, w, h) {
   const vf = `select=eq(n\\,${n}),scale=in_color_matrix=bt709:in_range=tv:out_range=pc:` +
@@ -255,6 +286,7 @@ async function main() {
     }
     c.check(['drop', 'mode', 'pause', 'play'].every((t) => types.has(t)), `the runs recorded ${[...types].join(', ')}`);
     await videoRun(c, page, opts);
+    await boundRun(c, page, opts);
     c.check(page.errors.length === 0, `no script errors (${page.errors.join('; ')})`);
   } finally {
     await page.close();
