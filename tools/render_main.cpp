@@ -65,10 +65,14 @@ bool IsFolder(const std::string &sPath) {
 
 // The size of the picture the run shows: the given one, or the embedded one
 // as the stand-in serves it.
-void PictureSize(const RenderArgs &args, const Picture &picture, int *pw, int *ph) {
-    *pw = picture.nWidth;
-    *ph = picture.nHeight;
-    if (!args.sPicture.empty()) return;
+void PictureSize(const Picture *pPicture, int *pw, int *ph) {
+    if (pPicture) {
+        *pw = pPicture->nWidth;
+        *ph = pPicture->nHeight;
+        return;
+    }
+    *pw = 0;
+    *ph = 0;
     HBITMAP hbm = LoadBitmapA(GetModuleHandleA(NULL), "VESK");
     BITMAP bm = {};
     if (hbm != NULL && GetObjectA(hbm, sizeof bm, &bm) == (int)sizeof bm) {
@@ -117,7 +121,6 @@ bool TakeScript(RenderArgs *pArgs, Picture *pPicture, ScriptSurface *pSurface,
         }
     }
     *pPicture = mine;
-    pArgs->sPicture = pArgs->sScript;  // the picture is the script's, not the embedded one
     pArgs->nTicks = pSurface->nTicks;
     pArgs->bWide = pSurface->bWide;
     return true;
@@ -152,14 +155,15 @@ int main(int argc, char **argv) {
         if (!TakeScript(&args, &picture, &surface, &sError)) return Complain(sError, 2);
         input = ScriptInput(surface, &replay);
     }
+    bool bOwnPicture = !args.sPicture.empty() || !args.sScript.empty();
+    const Picture *pPicture = bOwnPicture ? &picture : nullptr;  // null: the embedded one
     int w, h;
-    PictureSize(args, picture, &w, &h);
+    PictureSize(pPicture, &w, &h);
     if (!CheckRenderClicks(args, w, h, &sError)) return Complain(sError, 2);
     bool bVideo = args.kind == OUT_MP4 || args.kind == OUT_WEBM;
     if (bVideo && !VideoCheckSize(args.sCodec, w, h, &sError)) return Complain(sError, 2);
     if (!CheckRenderLimits(args.kind, args.sOut, w, h, &sError)) return Complain(sError, 2);
     // An interrupted render leaves no temporary file behind.
     OutputFileCatchSignals();
-    return Render(args, args.sPicture.empty() ? nullptr : &picture,
-                  args.sScript.empty() ? nullptr : &input);
+    return Render(args, pPicture, args.sScript.empty() ? nullptr : &input);
 }
