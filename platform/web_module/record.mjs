@@ -88,11 +88,11 @@ function eventsOf(ex, s) {
   const words = n ? new Int32Array(ex.memory.buffer, ex.pelluna_surface_events(s), n * EVENT_WORDS) : [];
   const events = [];
   for (let i = 0; i < n; ++i) {
-    const [tick, kind, x, y, size, strength] = words.slice(i * EVENT_WORDS, (i + 1) * EVENT_WORDS);
-    const type = KINDS[kind];
-    if (type === 'drop') events.push({tick: tick >>> 0, type, x, y, size, strength});
-    else if (type === 'mode') events.push({tick: tick >>> 0, type, mode: MODE_NAMES[x]});
-    else events.push({tick: tick >>> 0, type});
+    const at = i * EVENT_WORDS, tick = words[at] >>> 0, type = KINDS[words[at + 1]];
+    const x = words[at + 2], y = words[at + 3], size = words[at + 4], strength = words[at + 5];
+    if (type === 'drop') events.push({tick, type, x, y, size, strength});
+    else if (type === 'mode') events.push({tick, type, mode: MODE_NAMES[x]});
+    else events.push({tick, type});
   }
   return events;
 }

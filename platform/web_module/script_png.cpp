@@ -9,6 +9,7 @@
 namespace {
 
 const size_t kStoredMax = 65535;  // bytes in one stored deflate block
+const size_t kAdlerRun = 5552;    // most bytes before Adler-32's sums may pass 2^32
 
 uint32_t Crc32(uint32_t crc, const uint8_t *p, size_t n) {
     static uint32_t table[256];
@@ -75,13 +76,16 @@ void PutImageData(Writer *w, const uint8_t *pBgr, int cx, int cy, int nStride, s
             // x = -1 is the filter byte; then red, green, blue from BGR.
             uint8_t v = x < 0 ? 0 : pRow[(x / 3) * 3 + 2 - x % 3];
             w->p[w->n++] = v;
-            a = (a + v) % 65521u;
-            b = (b + a) % 65521u;
+            a += v;
+            b += a;
+            if (++nDone % kAdlerRun == 0) {
+                a %= 65521u;
+                b %= 65521u;
+            }
             --nLeft;
-            ++nDone;
         }
     }
-    Put32(w, (b << 16) | a);
+    Put32(w, (b % 65521u) << 16 | (a % 65521u));
 }
 
 }  // namespace
