@@ -233,7 +233,10 @@ bool ReadScript(Reader *r, const json &doc, RenderScript *pScript) {
     pScript->surfaces.resize(pSurfaces->size());
     for (size_t i = 0; i < pSurfaces->size(); ++i) {
         r->sWhere = "surface " + std::to_string(i + 1) + ": ";
-        if (!ReadSurface(r, (*pSurfaces)[i], &pScript->surfaces[i])) return false;
+        ScriptSurface &surface = pScript->surfaces[i];
+        if (!ReadSurface(r, (*pSurfaces)[i], &surface)) return false;
+        // Checked, but only the last is replayed: one picture is held at a time.
+        if (i + 1 < pSurfaces->size()) std::vector<uint8_t>().swap(surface.picture.bgr);
     }
     return true;
 }

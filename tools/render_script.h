@@ -44,7 +44,7 @@ struct ScriptSurface {
     uint32_t uRandom = 1;
     unsigned nTicks = 0;
     ScriptPreset presets[4];
-    Picture picture;
+    Picture picture;      // its pixels for the last surface only
     std::string sSha256;  // of the picture's cells, lowercase hex
     std::vector<ScriptEvent> events;
 };
@@ -54,8 +54,8 @@ struct RenderScript {
     std::vector<ScriptSurface> surfaces;  // at least one
 };
 
-// Reads a whole script image. False with a one-line reason: not JSON, not
-// a script, a newer version, or a damaged part (named).
+// Reads a whole script image, every surface checked. False with a one-line
+// reason: not JSON, not a script, a newer version, or a damaged part (named).
 bool ParseRenderScript(const uint8_t *pData, size_t cbData, RenderScript *pScript,
                        std::string *pError);
 
