@@ -287,6 +287,18 @@ async function main() {
     c.check(['drop', 'mode', 'pause', 'play'].every((t) => types.has(t)), `the runs recorded ${[...types].join(', ')}`);
     await videoRun(c, page, opts);
     await boundRun(c, page, opts);
+    const refusal = await page.evaluate(`(async () => {
+      const el = document.body.appendChild(document.createElement('canvas'));
+      const r = await Ripple.attach(el, {paused: true});
+      let thrown = '';
+      try { r.script(); } catch (e) { thrown = e.message; }
+      r.destroy();
+      try { await Ripple.attach(el, {record: 'yes'}); } catch (e) { return [thrown, e.name, e.message]; }
+      return [thrown, 'resolved'];
+    })()`);
+    c.check(/script\(\) needs the option record: true/.test(refusal[0]) && refusal[1] === 'TypeError' &&
+            /record takes true or false/.test(refusal[2]), `without record, script() throws; record: 'yes' ` +
+            `is a TypeError (${refusal.join('; ')})`);
     c.check(page.errors.length === 0, `no script errors (${page.errors.join('; ')})`);
   } finally {
     await page.close();
