@@ -14,6 +14,10 @@ export declare class PellunaRippleElement extends HTMLElement {
   paused: boolean;
   /** The attribute trail: drops along the pointer's path. */
   trail: boolean;
+  /** The attribute record: read when a surface is built; one recording spans the rebuilds. */
+  record: boolean;
+  /** The recording as JSON text; null before the first surface or without record. */
+  script(): string | null;
 }
 
 declare global {

@@ -3,6 +3,7 @@
 // effect: src loads the new picture, mode and paused apply at once,
 // interactive switches input, and kernel builds a new surface.
 import {Ripple} from './pelluna.mjs';
+import {RECORDING} from './record.mjs';
 
 const STYLE = `:host { display: inline-block; position: relative; line-height: 0; }
 :host([hidden]) { display: none; }
@@ -56,6 +57,15 @@ export class PellunaRippleElement extends HTMLElement {
   get trail() { return this.hasAttribute('trail'); }
   set trail(on) { this.toggleAttribute('trail', !!on); }
 
+  // Read when the surface is built; one recording spans the element's rebuilds.
+  get record() { return this.hasAttribute('record'); }
+  set record(on) { this.toggleAttribute('record', !!on); }
+
+  // The recording as JSON text, or null before the first surface or without record.
+  script() {
+    return this._ripple && this.record ? this._ripple.script() : null;
+  }
+
   connectedCallback() {
     this._build();
   }
@@ -93,6 +103,7 @@ export class PellunaRippleElement extends HTMLElement {
   // A fresh surface for the present attributes, once the image has loaded.
   _build() {
     const generation = ++this._generation;
+    const recording = this._ripple && this._ripple._recording;
     this._drop();
     if (!this.src) {
       this._ready = Promise.resolve(null);
@@ -101,7 +112,8 @@ export class PellunaRippleElement extends HTMLElement {
     this._img.src = this.src;
     const attached = Ripple.attach(this._img, {mode: this.mode, kernel: this.kernel,
                                                interactive: this.interactive, paused: this.paused,
-                                               trail: this.trail, ...this._trailNumbers()});
+                                               trail: this.trail, ...this._trailNumbers(),
+                                               record: this.record, [RECORDING]: recording || undefined});
     this._settle(attached.then((r) => {
       if (generation !== this._generation) {
         r.destroy();

@@ -42,6 +42,12 @@ export interface RippleOptions {
   trailSpacing?: number;
   /** Height of a trail drop: a whole number -2147483648 to 2147483647, default 200. */
   trailStrength?: number;
+  /**
+   * Keep a recording for script(), default false. Bounded: 100,000 inputs and
+   * 64 MiB of picture cells (width × height × 3 bytes a surface) over all
+   * surfaces; at the bound the recording stops and the script says truncated.
+   */
+  record?: boolean;
 }
 
 /**
@@ -127,6 +133,11 @@ export declare class Ripple extends EventTarget {
   setPicture(src: RipplePicture): Promise<void>;
   /** Removes everything the library added to the page and frees the surface. */
   destroy(): void;
+  /**
+   * The recording as JSON text (docs/script.md), for pelluna-render --script;
+   * also after destroy(). Throws unless attached with record: true.
+   */
+  script(): string;
 
   addEventListener<K extends keyof RippleEventMap>(
       type: K, listener: (this: Ripple, ev: RippleEventMap[K]) => unknown,

@@ -9,6 +9,7 @@ import {acquireGpu, gpuSurface} from './gpu.mjs';
 import {MODES, NEXT_MODE, checkEngine, checkFlag, checkKernel, checkMode, fail, trailOptions} from './options.mjs';
 import {canvasPixels, rasterise, resolvePicture} from './picture.mjs';
 import {cellAt, listenPointer, newTrail, pointAt, trailClear, trailTake, trailTo} from './pointer.mjs';
+import {RECORDING, newRecording, recordSurface, scriptText, takeSurface} from './record.mjs';
 import {restoreStyles, setStyles} from './styles.mjs';
 import {backgroundUrl, cellsOf, chooseResolution, classify, mountCanvas, pinCanvasSize, placeCanvas,
         surfaceBox} from './target.mjs';
@@ -26,6 +27,9 @@ export class Ripple extends EventTarget {
     const kernel = checkKernel(options.kernel === undefined ? 'normal' : options.kernel);
     const trail = trailOptions(options);
     const asked = checkEngine(options.engine === undefined ? 'auto' : options.engine);
+    if (options.record !== undefined && typeof options.record !== 'boolean') {
+      throw new TypeError(`pelluna: record takes true or false, not ${JSON.stringify(options.record)}`);
+    }
     if (kind === 'canvas' && target.getContext('2d') === null) {
       throw fail('the <canvas> target already has a context other than 2d');
     }
@@ -96,6 +100,7 @@ export class Ripple extends EventTarget {
     this._gpu = null;         // this surface's side of it
     this._unchanged = 0;      // ticks in a row that left the water as it was
     this._idle = null;        // while the water rests: {next} the next tick's due time
+    this._recording = options.record ? options[RECORDING] || newRecording() : null;
   }
 
   get width() { return this._width; }
@@ -141,6 +146,7 @@ export class Ripple extends EventTarget {
     if (this._paused) return;
     this._wake();
     this._paused = true;
+    this._engine.ex.pelluna_surface_note_pause(this._surface, 1);
     this._emit('pause');
   }
 
@@ -148,6 +154,7 @@ export class Ripple extends EventTarget {
     this._live();
     if (!this._paused) return;
     this._paused = false;
+    this._engine.ex.pelluna_surface_note_pause(this._surface, 0);
     this._clock.next = null;
     this._emit('play');
     requestFrames();
@@ -170,6 +177,13 @@ export class Ripple extends EventTarget {
     this._picture = picture;
     this._rebuild(true);
     this._emit('picturechange');
+  }
+
+  // The recording as JSON text (docs/script.md), for pelluna-render --script;
+  // also after destroy().
+  script() {
+    if (!this._recording) throw fail('script() needs the option record: true');
+    return scriptText(this._recording, this._engine.ex);
   }
 
   // Removes what the library added to the page and frees the surface.
@@ -234,6 +248,7 @@ export class Ripple extends EventTarget {
     this._freeGpu();
     this._wake();
     if (this._surface) {
+      if (this._recording) takeSurface(this._recording, ex, this._surface);
       this._random = ex.pelluna_surface_random(this._surface);
       ex.pelluna_surface_free(this._surface);
       this._surface = 0;
@@ -244,6 +259,10 @@ export class Ripple extends EventTarget {
     this._surface = surface;
     this._width = cw;
     this._height = ch;
+    if (this._recording) {
+      recordSurface(this._recording, ex, surface, {width: cw, height: ch, kernel: this._wide ? 'wide' : 'normal',
+                                                   paused: this._paused});
+    }
     ex.pelluna_surface_set_mode(surface, MODES[this._mode]);
     if (this._gpuContext) this._startGpu();
   }
@@ -353,6 +372,7 @@ export class Ripple extends EventTarget {
     if (!this._idle) return;
     const n = this._idleTicks(performance.now());
     this._ticks += n;
+    if (n && this._surface) this._engine.ex.pelluna_surface_rested(this._surface, n);
     if (this._idle.next !== null) this._clock.next = this._idle.next + n * TICK_MS;
     this._idle = null;
     requestFrames();
@@ -455,6 +475,7 @@ export class Ripple extends EventTarget {
     if (this._kind !== 'canvas' && this._canvas.parentNode) this._canvas.remove();
     restoreStyles(this._saved);
     this._freeGpu();
+    if (this._surface && this._recording) takeSurface(this._recording, this._engine.ex, this._surface);
     if (this._surface) this._engine.ex.pelluna_surface_free(this._surface);
     this._surface = 0;
     this._image = null;
