@@ -31,11 +31,18 @@ function program(gl, vertex, fragment, uniforms) {
   return {p, u};
 }
 
-// A canvas of the page's own where there is a page (so that a browser whose
-// WebGL is switched off says so), an OffscreenCanvas in a Worker.
-function makeCanvas() {
-  if (typeof OffscreenCanvas !== 'undefined') return new OffscreenCanvas(1, 1);
-  return document.createElement('canvas');
+// The shared context on an OffscreenCanvas, or on a canvas of the page's own
+// where an OffscreenCanvas gives no WebGL2 (WebKit has OffscreenCanvas but
+// WebGL only on a page's canvas). {canvas, gl}; gl is null where WebGL2 is
+// missing or switched off.
+function makeContext(attributes) {
+  if (typeof OffscreenCanvas !== 'undefined') {
+    const canvas = new OffscreenCanvas(1, 1);
+    const gl = canvas.getContext('webgl2', attributes);
+    if (gl || typeof document === 'undefined') return {canvas, gl};
+  }
+  const canvas = document.createElement('canvas');
+  return {canvas, gl: canvas.getContext('webgl2', attributes)};
 }
 
 // Renderers that draw on the CPU. Browsers should refuse them under
@@ -53,8 +60,7 @@ function isSoftware(gl) {
 // with failIfMajorPerformanceCaveat, where it would run in software).
 // options.fragments replaces shader sources by name, for tests only.
 export function createGpu(options = {}) {
-  const canvas = makeCanvas();
-  const gl = canvas.getContext('webgl2', {
+  const {canvas, gl} = makeContext({
     alpha: false, antialias: false, depth: false, stencil: false, premultipliedAlpha: false,
     preserveDrawingBuffer: false, powerPreference: 'high-performance',
     failIfMajorPerformanceCaveat: !!options.failIfMajorPerformanceCaveat,

@@ -1,12 +1,15 @@
 // What the module's browser tests share: the package folder, the test page
 // and the examples served on one loopback port, pictures from a second port
-// (one with CORS, one without), and a fresh headless chromium on the page.
+// (one with CORS, one without), and a fresh browser on the page: headless
+// chromium through the DevTools protocol, or with opts.browser 'webkit'
+// WebKitGTK through WebDriver.
 'use strict';
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const {launch, openPage} = require('./devtools');
 const {encodePng} = require('./images');
+
+const DRIVERS = {chromium: './devtools', webkit: './webdriver'};
 
 const TYPES = {'.html': 'text/html; charset=utf-8', '.mjs': 'text/javascript', '.js': 'text/javascript',
                '.wasm': 'application/wasm', '.png': 'image/png', '.css': 'text/css'};
@@ -68,6 +71,7 @@ async function openModulePage(opts, page) {
   if (opts.examples) folders['/examples/'] = opts.examples;
   const server = await listen(folderHandler(folders, pictures));
   const far = await listen(folderHandler({}, pictures));  // another origin
+  const {launch, openPage} = require(DRIVERS[opts.browser || 'chromium']);
   const browser = await launch({webgl: !!opts.webgl});
   const p = await openPage(browser, `http://127.0.0.1:${server.address().port}/${page || 'test/'}`);
   p.origin = `http://127.0.0.1:${server.address().port}`;
