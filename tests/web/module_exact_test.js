@@ -1,8 +1,10 @@
 // The module's canvases show exactly pelluna-render's frames for the same
 // picture and events: one instance, then two on one page in different modes
 // stepped in turn, one of them scaled by CSS to fractional pixels and
-// clicked through the real pointer path. node module_exact_test.js
-// --package DIR --render pelluna-render --work DIR [--engine simd|scalar]
+// clicked through the real pointer path (or, where the driver has no
+// pointer input, dropped with drop() on the same cells). node module_exact_test.js
+// --package DIR --render pelluna-render --work DIR [--engine simd|scalar|gpu]
+// [--browser chromium|webkit]
 'use strict';
 const {execFileSync} = require('child_process');
 const fs = require('fs');
@@ -88,7 +90,12 @@ async function apply(page, id, e) {
   else if (e.drop) await page.evaluate(`${r}.drop(${e.drop[0]}, ${e.drop[1]})`);
   else {
     const [x, y] = await page.evaluate(CELL_CENTRE(id, e.click[0], e.click[1], B_EDGE));
-    await page.click(x, y, 'left');
+    if (page.click) await page.click(x, y, 'left');
+    else {
+      // drop() takes CSS pixels of the content box.
+      await page.evaluate(`(() => { const b = document.getElementById('${id}').getBoundingClientRect();
+        ${r}.drop(${x} - b.left - ${B_EDGE}, ${y} - b.top - ${B_EDGE}); })()`);
+    }
   }
 }
 
@@ -117,9 +124,9 @@ async function main() {
   const pairB = renderFrames(opts, 'pair-b', PAIR_B.start, PAIR_B.script);
 
   // simd and scalar: the wasm builds on the main thread; gpu: the SIMD
-  // build's drops with WebGL2's step and render, on SwiftShader.
+  // build's drops with WebGL2's step and render (SwiftShader in chromium).
   const engine = opts.engine || 'simd';
-  const query = {simd: '', scalar: '?scalar', gpu: '?engine=gpu'}[engine];
+  const query = {simd: '?engine=cpu', scalar: '?scalar&engine=cpu', gpu: '?engine=gpu'}[engine];
   const page = await openModulePage({...opts, webgl: engine === 'gpu'}, `test/${query}`);
   try {
     await page.waitFor('window.moduleReady', 15000);
@@ -164,7 +171,7 @@ async function main() {
       if (t < TICKS) await page.evaluate(`ripples.a.step()`);
     }
     c.check(differA === 0, `instance A (storm, mover) beside B: frames equal (${differA} differ)`);
-    c.check(differB === 0, `instance B (rain, clicks on a scaled canvas): frames equal (${differB} differ)`);
+    c.check(differB === 0, `instance B (rain, ${page.click ? "clicks" : "drop()s"} on a scaled canvas): frames equal (${differB} differ)`);
     c.check(page.errors.length === 0, `no script errors (${page.errors.join('; ')})`);
   } finally {
     await page.close();
