@@ -52,8 +52,13 @@ async function main() {
   let failed = 0;
   try {
     await page.waitFor('window.gpuPageReady === true', 20000);
-    console.log(`${browser}: ${await page.evaluate('navigator.userAgent')}`);
-    const webgl2 = await page.evaluate("!!document.createElement('canvas').getContext('webgl2')");
+    // The renderer as the browser names it (WebKit says only "Apple GPU").
+    const webgl2 = await page.evaluate(`(() => {
+      const gl = document.createElement('canvas').getContext('webgl2');
+      const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+      return gl && String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+    })()`);
+    console.log(`${browser}: ${await page.evaluate('navigator.userAgent')}; WebGL2: ${webgl2 || 'none'}`);
     if (!webgl2 && browser !== 'chromium') {
       // SwiftShader always gives chromium WebGL2; elsewhere its lack is the
       // browser's, and the CPU engine's tests still run.
