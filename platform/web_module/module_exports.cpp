@@ -11,6 +11,7 @@
 #include "bitmap_load.h"
 #include "module_surface.h"
 #include "ripple_random.h"
+#include "web_rgba.h"
 #include "window_state.h"
 
 namespace {
@@ -30,6 +31,15 @@ const AUTO_PRESET kPresets[] = {
     {4, 2, 180},   // AUTO_MOVER
     {250, 6, 12},  // AUTO_STORM
 };
+const int kModes = (int)(sizeof(kPresets) / sizeof(kPresets[0]));
+
+// The mode a right click moves to, by AUTO_* value, as the demonstration cycles.
+const int kNextMode[] = {AUTO_RAIN, AUTO_STORM, AUTO_OFF, AUTO_MOVER};
+
+void SetMode(MODULE_SURFACE *s, int nMode) {
+    const AUTO_PRESET &p = kPresets[nMode];
+    RippleSetAuto(&s->ripple, nMode, p.nRate, p.nSize, p.nStrength);
+}
 
 bool RegisterOnce(void) {
     static ATOM atom;
@@ -102,6 +112,9 @@ EMSCRIPTEN_KEEPALIVE MODULE_SURFACE *pelluna_surface_new(uint8_t *pPicture, int 
         Release(s);
         return NULL;
     }
+    // The whole frame from the start: later presents convert only what changed.
+    RECT rc;
+    if (WebRgbaRect(pState, NULL, s->pRgba, &rc)) s->rcDirty = rc;
     return s;
 }
 
@@ -121,12 +134,22 @@ EMSCRIPTEN_KEEPALIVE void pelluna_surface_drop(MODULE_SURFACE *s, int x, int y, 
     RippleDrop(&s->ripple, x, y, nSize, nStrength);
 }
 
-// nMode: AUTO_*; anything else is ignored.
+// A direct change to nMode (AUTO_*) with its preset: the moving source
+// draws its position now. Anything else is ignored.
 EMSCRIPTEN_KEEPALIVE void pelluna_surface_set_mode(MODULE_SURFACE *s, int nMode) {
-    if (nMode < 0 || nMode >= (int)(sizeof(kPresets) / sizeof(kPresets[0]))) return;
-    const AUTO_PRESET &p = kPresets[nMode];
+    if (nMode < 0 || nMode >= kModes) return;
     uint32_t uOuter = EnterRandom(s);
-    RippleSetAuto(&s->ripple, nMode, p.nRate, p.nSize, p.nStrength);
+    SetMode(s, nMode);
+    LeaveRandom(s, uOuter);
+}
+
+// A new surface's start in nMode as the demonstration reaches it: rain,
+// then right clicks, each mode on the way drawing what it draws.
+EMSCRIPTEN_KEEPALIVE void pelluna_surface_start(MODULE_SURFACE *s, int nMode) {
+    if (nMode < 0 || nMode >= kModes) return;
+    uint32_t uOuter = EnterRandom(s);
+    SetMode(s, AUTO_RAIN);
+    while (s->ripple.nAutoMode != nMode) SetMode(s, kNextMode[s->ripple.nAutoMode]);
     LeaveRandom(s, uOuter);
 }
 

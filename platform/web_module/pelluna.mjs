@@ -5,37 +5,50 @@
 // memory, put on its canvas without a copy in JavaScript.
 import {live, newClock, pageHidden, reducedMotion, requestFrames, ticksDue, watchView} from './clock.mjs';
 import {loadEngine} from './engine.mjs';
-import {MODES, NEXT_MODE, checkKernel, checkMode, fail} from './options.mjs';
+import {MODES, NEXT_MODE, abortError, checkMode, checkOptions, checkValue, fail} from './options.mjs';
 import {canvasPixels, rasterise, resolvePicture} from './picture.mjs';
 import {cellAt, listenPointer} from './pointer.mjs';
 import {restoreStyles, setStyles} from './styles.mjs';
-import {backgroundUrl, cellsOf, chooseResolution, classify, mountCanvas, pinCanvasSize, placeCanvas,
-        surfaceBox} from './target.mjs';
+import {backgroundUrl, cellsOf, chooseResolution, claim, classify, giveBackCanvas, hasRoom, keepCanvas,
+        mountCanvas, pinCanvasSize, placeCanvas, release, surfaceBox, watchMoves} from './target.mjs';
 
 const RANDOM_START = 1;  // a fresh generator, as pelluna-render's
 
 export class Ripple extends EventTarget {
   // Attaches a ripple surface to target; resolves to the Ripple once its
-  // first frame shows. Rejects with an Error naming the cause, leaving the
-  // DOM as it was.
+  // first frame shows, or at once with no surface (width and height 0)
+  // while the target is out of the document or has no size. Rejects with
+  // an Error naming the cause (a TypeError or RangeError for an option),
+  // or options.signal's reason, leaving the target as it was.
   static async attach(target, options) {
-    options = options || {};
-    const kind = classify(target, options);
-    const mode = checkMode(options.mode === undefined ? 'rain' : options.mode);
-    const kernel = checkKernel(options.kernel === undefined ? 'normal' : options.kernel);
+    const o = checkOptions(options);
+    const kind = classify(target, o);
     if (kind === 'canvas' && target.getContext('2d') === null) {
       throw fail('the <canvas> target already has a context other than 2d');
     }
-    const engine = await loadEngine();
-    const picture = await resolvePicture(Ripple._defaultPicture(target, kind, options));
-    const r = new Ripple(engine, target, kind, options, mode, kernel);
+    if (o.signal && o.signal.aborted) throw o.signal.reason;
+    const token = claim(target);
+    // Aborted, the target is free at once for the next attach.
+    const onAbort = () => release(target, token);
+    if (o.signal) o.signal.addEventListener('abort', onAbort);
     try {
-      r._build(picture);
+      const engine = await loadEngine();
+      if (o.signal && o.signal.aborted) throw o.signal.reason;
+      const picture = await resolvePicture(Ripple._defaultPicture(target, kind, o), o.signal);
+      const r = new Ripple(engine, target, kind, o, token);
+      try {
+        r._build(picture);
+      } catch (err) {
+        r._teardown();
+        throw err;
+      }
+      return r;
     } catch (err) {
-      r._teardown();
+      release(target, token);
       throw err;
+    } finally {
+      if (o.signal) o.signal.removeEventListener('abort', onAbort);
     }
-    return r;
   }
 
   // The wasm engine's figures: heap bytes in use, memory size, live surfaces.
@@ -52,22 +65,27 @@ export class Ripple extends EventTarget {
     return backgroundUrl(target);
   }
 
-  constructor(engine, target, kind, options, mode, kernel) {
+  // options: checkOptions' own.
+  constructor(engine, target, kind, options, token) {
     super();
     this._engine = engine;
     this._target = target;
     this._kind = kind;
-    this._mode = mode;
-    this._wide = kernel === 'wide';
-    this._interactive = options.interactive === undefined ? true : !!options.interactive;
-    this._dropSize = options.dropSize === undefined ? 10 : options.dropSize | 0;
-    this._dropStrength = options.dropStrength === undefined ? 500 : options.dropStrength | 0;
+    this._token = token;
+    this._mode = options.mode;
+    this._wide = options.kernel === 'wide';
+    this._interactive = options.interactive;
+    this._dropSize = options.dropSize;
+    this._dropStrength = options.dropStrength;
     this._askedResolution = options.resolution;
-    this._paused = !!options.paused || reducedMotion();
+    this._paused = options.paused || reducedMotion();
     this._fit = kind === 'background' && getComputedStyle(target).backgroundSize === 'cover' ?
         'cover' : 'fill';
     this._surface = 0;
+    this._width = 0;
+    this._height = 0;
     this._random = RANDOM_START;
+    this._pictureLoad = null;  // the latest setPicture's, while it loads
     this._saved = [];      // inline styles to restore
     this._listeners = [];  // [element, type, handler, options]
     this._observers = [];
@@ -78,6 +96,7 @@ export class Ripple extends EventTarget {
     this._canvas = kind === 'canvas' ? target : document.createElement('canvas');
     this._context = null;
     this._image = null;
+    this._kept = kind === 'canvas' ? keepCanvas(target) : null;
   }
 
   get width() { return this._width; }
@@ -89,23 +108,34 @@ export class Ripple extends EventTarget {
   get ticks() { return this._ticks; }
   get interactive() { return this._interactive; }
   set interactive(on) {
-    this._interactive = !!on;
+    this._interactive = checkValue('interactive', 'boolean', on);
     this._applyInteractive();
   }
 
   // A drop at (x, y), CSS pixels of the target's content box (a background's padding box).
+  // The cell must be an int32 one; with no surface yet, there is no drop.
   drop(x, y, size = 10, strength = 500) {
     this._live();
+    checkValue('drop x', 'finite', x);
+    checkValue('drop y', 'finite', y);
+    checkValue('drop size', 'int32', size);
+    checkValue('drop strength', 'int32', strength);
     const box = surfaceBox(this._boxElement(), this._kind);
     const cx = box.width > 0 ? Math.floor(x * this._width / box.width) : 0;
     const cy = box.height > 0 ? Math.floor(y * this._height / box.height) : 0;
-    this._dropCell(cx, cy, size | 0, strength | 0);
+    const int32 = (v) => v >= -2147483648 && v <= 2147483647;
+    if (!int32(cx) || !int32(cy)) {
+      throw new RangeError(`pelluna: drop (${x}, ${y}) falls on cell (${cx}, ${cy}), ` +
+                           'outside -2147483648 to 2147483647');
+    }
+    if (this._surface) this._dropCell(cx, cy, size, strength);
   }
 
+  // Directly to mode, with its preset: 'mover' draws its position now.
   setMode(mode) {
     this._live();
     this._mode = checkMode(mode);
-    this._engine.ex.pelluna_surface_set_mode(this._surface, MODES[mode]);
+    if (this._surface) this._engine.ex.pelluna_surface_set_mode(this._surface, MODES[mode]);
     this._emit('modechange', {mode});
   }
 
@@ -130,21 +160,31 @@ export class Ripple extends EventTarget {
     this._live();
     if (!this._paused) throw fail('step() runs only while paused');
     if (!(Number.isInteger(n) && n >= 0)) throw fail(`step(${n}): the count is no whole number`);
+    if (!this._surface) return;
     for (let i = 0; i < n; ++i) this._tick();
     this._present();
   }
 
-  // A new picture on a new surface of the same size and mode; the water starts still.
+  // A new picture on a new surface of the same size and mode; the water
+  // starts still. A later call supersedes this one while its picture loads:
+  // this one then rejects with an AbortError.
   async setPicture(src) {
     this._live();
-    const picture = await resolvePicture(src);
-    this._live();
-    this._picture = picture;
-    this._rebuild(true);
-    this._emit('picturechange');
+    if (this._pictureLoad) this._pictureLoad.abort(abortError('a later setPicture() superseded this one'));
+    const load = this._pictureLoad = new AbortController();
+    try {
+      const picture = await resolvePicture(src, load.signal);
+      if (load.signal.aborted) throw load.signal.reason;
+      this._picture = picture;
+      if (this._surface) this._rebuild(true);
+      this._emit('picturechange');
+    } finally {
+      if (this._pictureLoad === load) this._pictureLoad = null;
+    }
   }
 
-  // Removes what the library added to the page and frees the surface.
+  // Removes what the library added to the page, gives a canvas target back
+  // its size, styles and pixels, and frees the surface.
   destroy() {
     if (this._destroyed) return;
     this._teardown();
@@ -167,26 +207,38 @@ export class Ripple extends EventTarget {
 
   _build(picture) {
     this._picture = picture;
-    const canvas = this._canvas;
-    if (this._kind === 'canvas') pinCanvasSize(canvas, this._saved);
-    this._rebuild(false);
-    mountCanvas(this._kind, this._target, canvas, this._saved);
-    this._place();
-    this._applyInteractive();
     this._listen();
     live.add(this);
-    this._present();
+    this._firstSurface();
     requestFrames();
   }
 
+  // The first surface, once the target is in the document with a size;
+  // true if made.
+  _firstSurface() {
+    const el = this._boxElement(), canvas = this._canvas;
+    if (!hasRoom(el, surfaceBox(el, this._kind))) return false;
+    if (this._kind === 'canvas') pinCanvasSize(canvas, this._saved);
+    if (!this._rebuild(false)) return false;
+    this._engine.ex.pelluna_surface_start(this._surface, MODES[this._mode]);
+    mountCanvas(this._kind, this._target, canvas, this._saved);
+    this._place();
+    this._applyInteractive();
+    if (this._moves) this._moves.rearm();
+    this._present();
+    return true;
+  }
+
   // A surface of the box's present size from the picture, unless it has
-  // that size already and always is false; true if made.
+  // that size already and always is false, or the box has no room; true if made.
   _rebuild(always) {
     const box = surfaceBox(this._boxElement(), this._kind);
+    if (!hasRoom(this._boxElement(), box)) return false;
     this._resolution = chooseResolution(box, this._askedResolution);
     const [cw, ch] = cellsOf(box, this._resolution);
     if (!always && this._surface && cw === this._width && ch === this._height) return false;
-    this._newSurface(rasterise(this._picture, cw, ch, this._fit), cw, ch);
+    const first = !this._surface;
+    this._newSurface(rasterise(this._picture, cw, ch, this._fit), cw, ch, first);
     this._canvas.width = cw;
     this._canvas.height = ch;
     this._context = this._canvas.getContext('2d', {alpha: false});
@@ -196,8 +248,9 @@ export class Ripple extends EventTarget {
   }
 
   // The engine's cw x ch surface from rgba; the old one, if any, is freed
-  // and its generator state carried on.
-  _newSurface(rgba, cw, ch) {
+  // and its generator state carried on, its mode set directly (the first
+  // one's start is _firstSurface's).
+  _newSurface(rgba, cw, ch, first) {
     const ex = this._engine.ex;
     const block = ex.malloc(cw * ch * 4);
     if (!block) throw fail(`no memory for a ${cw} × ${ch} surface`);
@@ -213,7 +266,7 @@ export class Ripple extends EventTarget {
     this._surface = surface;
     this._width = cw;
     this._height = ch;
-    ex.pelluna_surface_set_mode(surface, MODES[this._mode]);
+    if (!first) ex.pelluna_surface_set_mode(surface, MODES[this._mode]);
   }
 
   // The frame's ImageData over wasm memory; made anew when memory has grown.
@@ -231,7 +284,7 @@ export class Ripple extends EventTarget {
   // Puts the part of the frame that changed since the last present on the canvas.
   _present() {
     const ex = this._engine.ex;
-    if (!ex.pelluna_surface_take_dirty(this._surface, this._engine.rect)) return;
+    if (!this._surface || !ex.pelluna_surface_take_dirty(this._surface, this._engine.rect)) return;
     const [l, t, r, b] = new Int32Array(ex.memory.buffer, this._engine.rect, 4);
     this._context.putImageData(this._frameImage(), 0, 0, l, t, r - l, b - t);
   }
@@ -247,7 +300,7 @@ export class Ripple extends EventTarget {
 
   // One animation frame: the ticks due on the surface's period.
   _frame(now) {
-    if (!this._runs()) return;
+    if (!this._runs() || !this._surface) return;
     if (this._kind === 'img') this._place();
     const due = ticksDue(this._clock, now);
     for (let i = 0; i < due; ++i) this._tick();
@@ -289,6 +342,11 @@ export class Ripple extends EventTarget {
       ro.observe(this._boxElement());
       this._observers.push(ro);
     }
+    // The overlay follows its image wherever the layout moves it, running or not.
+    if (this._kind === 'img') {
+      this._moves = watchMoves(this._target, () => this._moved());
+      if (this._moves) this._observers.push(this._moves);
+    }
     const io = watchView(this._canvas.isConnected ? this._canvas : this._target, (inView) => {
       if (inView && !this._inView) this._clock.next = null;
       this._inView = inView;
@@ -301,7 +359,12 @@ export class Ripple extends EventTarget {
   _resized() {
     if (this._destroyed) return;
     try {
+      if (!this._surface) {
+        if (this._firstSurface()) this._emit('resize', {width: this._width, height: this._height});
+        return;
+      }
       this._place();
+      if (this._moves) this._moves.rearm();
       if (this._rebuild(false)) this._emit('resize', {width: this._width, height: this._height});
     } catch (error) {
       this._emit('error', {error});
@@ -311,6 +374,10 @@ export class Ripple extends EventTarget {
   // The cell under a viewport point, or null outside the surface.
   _cellAt(clientX, clientY) {
     return cellAt(surfaceBox(this._boxElement(), this._kind), this._width, this._height, clientX, clientY);
+  }
+
+  _moved() {
+    if (!this._destroyed && this._surface) this._place();
   }
 
   _dropCell(x, y, size, strength) {
@@ -325,12 +392,15 @@ export class Ripple extends EventTarget {
   _teardown() {
     this._destroyed = true;
     live.delete(this);
+    if (this._pictureLoad) this._pictureLoad.abort(abortError('the Ripple was destroyed'));
+    release(this._target, this._token);
     for (const [el, type, handler, opts] of this._listeners) el.removeEventListener(type, handler, opts);
     this._listeners.length = 0;
     for (const o of this._observers) o.disconnect();
     this._observers.length = 0;
     if (this._kind !== 'canvas' && this._canvas.parentNode) this._canvas.remove();
     restoreStyles(this._saved);
+    if (this._kept) giveBackCanvas(this._canvas, this._kept);
     if (this._surface) this._engine.ex.pelluna_surface_free(this._surface);
     this._surface = 0;
     this._image = null;
