@@ -86,6 +86,7 @@ export class Ripple extends EventTarget {
     this._height = 0;
     this._random = RANDOM_START;
     this._pictureLoad = null;  // the latest setPicture's, while it loads
+    this._pictureDue = false;  // a new picture that no surface shows yet
     this._saved = [];      // inline styles to restore
     this._listeners = [];  // [element, type, handler, options]
     this._observers = [];
@@ -176,6 +177,7 @@ export class Ripple extends EventTarget {
       const picture = await resolvePicture(src, load.signal);
       if (load.signal.aborted) throw load.signal.reason;
       this._picture = picture;
+      this._pictureDue = true;  // on the next surface, if the target has no room now
       if (this._surface) this._rebuild(true);
       this._emit('picturechange');
     } finally {
@@ -239,6 +241,7 @@ export class Ripple extends EventTarget {
     if (!always && this._surface && cw === this._width && ch === this._height) return false;
     const first = !this._surface;
     this._newSurface(rasterise(this._picture, cw, ch, this._fit), cw, ch, first);
+    this._pictureDue = false;
     this._canvas.width = cw;
     this._canvas.height = ch;
     this._context = this._canvas.getContext('2d', {alpha: false});
@@ -365,7 +368,7 @@ export class Ripple extends EventTarget {
       }
       this._place();
       if (this._moves) this._moves.rearm();
-      if (this._rebuild(false)) this._emit('resize', {width: this._width, height: this._height});
+      if (this._rebuild(this._pictureDue)) this._emit('resize', {width: this._width, height: this._height});
     } catch (error) {
       this._emit('error', {error});
     }

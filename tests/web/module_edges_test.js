@@ -1,9 +1,10 @@
 // The module at its edges, as a careless or hostile page meets them, in
-// headless chromium: an overlay that follows a paused image, setPicture
+// headless chromium (or firefox-esr, --browser firefox): an overlay that follows a paused image, setPicture
 // racing itself, one ripple per target, failed attaches and destroy()
 // giving a canvas back, targets with no room, strict options, the
 // element's attributes, the whole RGBA frame, and the heap's high-water
-// mark. node module_edges_test.js --package DIR [--artifacts DIR]
+// mark. node [--experimental-websocket] module_edges_test.js --package DIR
+// [--artifacts DIR] [--browser chromium|firefox]
 'use strict';
 const {options, checker, run} = require('./pelluna_page');
 const {openModulePage} = require('./module_harness');
@@ -93,6 +94,13 @@ const PICTURE_RACE = `(async () => {
   out.domException = abort instanceof DOMException;
   await new Promise((res) => setTimeout(res, 900));
   out.pixel = Array.from(c.getContext('2d').getImageData(16, 16, 1, 1).data).join();
+  // A picture set while the target has no room shows when it has.
+  c.style.display = 'none';
+  await until(() => c.getBoundingClientRect().width === 0);
+  await r.setPicture('/red.png');
+  c.style.display = '';
+  out.hiddenPixel = await until(() => c.getContext('2d').getImageData(16, 16, 1, 1).data[0] === 255) &&
+      Array.from(c.getContext('2d').getImageData(16, 16, 1, 1).data).join();
   r.destroy();
   c.remove();
 
@@ -329,6 +337,7 @@ async function main() {
     c.check(p.first.startsWith('AbortError') && p.domException && p.second === 'resolved',
             `setPicture superseded: ${p.first}; the latest: ${p.second}`);
     c.check(p.pixel === '0,0,255,255', `the latest setPicture's picture shows (${p.pixel})`);
+    c.check(p.hiddenPixel === '255,0,0,255', `a picture set while the canvas has no room shows (${p.hiddenPixel})`);
     c.check(p.element === '0,0,255,255' && p.elementErrors === '',
             `the element's latest src shows (${p.element}), no error event (${p.elementErrors})`);
 
