@@ -213,13 +213,18 @@ const NO_ROOM = `(async () => {
   const c = paintedCanvas(40, 30);
   const before = canvasState(c);
   const ac = new AbortController();
+  const cancelled = async () => Number(await (await fetch('/cancelled')).text());
+  const gaveUp = await cancelled();
   const started = performance.now();
   const p = Ripple.attach(c, {picture: '/picture.png?delay=4000', signal: ac.signal});
-  setTimeout(() => ac.abort(), 100);
+  setTimeout(() => ac.abort(), 200);
   const aborted = await outcome(p);
   const ms = performance.now() - started;
+  const same = canvasState(c) === before;
+  await new Promise((res) => setTimeout(res, 300));  // the server sees the request closed
+  const loadStopped = await cancelled() - gaveUp;
   const again = await outcome(Ripple.attach(c, {paused: true}).then((r) => r.destroy()));
-  out.push(['an aborted attach', aborted, ms < 3000, canvasState(c) === before, again]);
+  out.push(['an aborted attach', aborted, ms < 3000, same, again, loadStopped]);
   c.remove();
   return out;
 })()`;
@@ -363,10 +368,10 @@ async function main() {
               `${what}: attach gives ${first} (width, height, ticks), ${waited} (ticks, canvases) ` +
               `while it has no room, then a ${size} surface that ticks (${ticks})`);
     }
-    const [, aborted, quick, same, again] = room[room.length - 1];
-    c.check(aborted.startsWith('AbortError') && quick && same && again === 'resolved',
+    const [, aborted, quick, same, again, stopped] = room[room.length - 1];
+    c.check(aborted.startsWith('AbortError') && quick && same && again === 'resolved' && stopped === 1,
             `an aborted attach: ${aborted}, before its picture came: ${quick}, canvas as it was: ${same}, ` +
-            `the canvas free again: ${again}`);
+            `the canvas free again: ${again}, picture requests given up: ${stopped}`);
 
     const want = [
       [/^TypeError: pelluna: dropSize takes an integer from -2147483648 to 2147483647, not NaN$/],

@@ -1,6 +1,7 @@
 // What the module's browser tests share: the package folder, the test page
 // and the examples served on one loopback port, pictures from a second port
-// (one with CORS, one without; ?delay=MS answers that much later), and a
+// (one with CORS, one without; ?delay=MS answers that much later, and
+// /cancelled counts the delayed ones the browser gave up on), and a
 // fresh headless browser on the page: chromium through the DevTools
 // protocol, or with opts.browser 'firefox' firefox-esr through WebDriver BiDi.
 'use strict';
@@ -70,14 +71,26 @@ async function openModulePage(opts, page) {
   const pngs = {'picture.png': encodePng(testPicture(96, 64)),
                 'red.png': encodePng(solidPicture(8, 8, [255, 0, 0])),
                 'blue.png': encodePng(solidPicture(8, 8, [0, 0, 255]))};
+  let cancelled = 0;  // delayed answers whose request the browser gave up first
   const pictures = (name, res, query) => {
+    if (name === '/cancelled') {
+      res.writeHead(200, {'Content-Type': 'text/plain', 'Cache-Control': 'no-store'}).end(String(cancelled));
+      return true;
+    }
     const file = name.replace(/^\/(cors\/)?/, '');
     if (!Object.prototype.hasOwnProperty.call(pngs, file)) return false;
     const headers = {'Content-Type': 'image/png', 'Cache-Control': 'no-store'};
     if (name.startsWith('/cors/')) headers['Access-Control-Allow-Origin'] = '*';
     const delay = Number(query.get('delay')) || 0;
-    const timer = setTimeout(() => res.writeHead(200, headers).end(pngs[file]), delay);
-    res.on('close', () => clearTimeout(timer));
+    let answered = false;
+    const timer = setTimeout(() => {
+      answered = true;
+      res.writeHead(200, headers).end(pngs[file]);
+    }, delay);
+    res.on('close', () => {
+      clearTimeout(timer);
+      if (!answered) cancelled++;
+    });
     return true;
   };
   const folders = {'/pkg/': opts.package, '/test/': path.join(__dirname, 'module')};
