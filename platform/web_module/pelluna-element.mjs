@@ -71,16 +71,15 @@ export class PellunaRippleElement extends HTMLElement {
     }
   }
 
+  // The option's value from its attribute; its default where there is none.
   _option(o) {
-    return optionFromAttribute(o, this.getAttribute(o.attribute));
+    const v = optionFromAttribute(o, this.getAttribute(o.attribute));
+    return v === undefined ? o.default : v;
   }
 
   _options() {
     const options = {};
-    for (const o of ATTRIBUTES) {
-      const v = this._option(o);
-      if (v !== undefined) options[o.name] = v;
-    }
+    for (const o of ATTRIBUTES) options[o.name] = this._option(o);
     return options;
   }
 
@@ -146,8 +145,7 @@ for (const o of ATTRIBUTES) {
   Object.defineProperty(PellunaRippleElement.prototype, o.name, {
     configurable: true,
     get() {
-      const v = this._option(o);
-      return v === undefined ? o.default : v;
+      return this._option(o);
     },
     set(v) {
       if (o.type === 'boolean') this.toggleAttribute(o.attribute, v !== o.default);

@@ -280,6 +280,9 @@ const ELEMENT_ATTRIBUTES = `(async () => {
   out.rebuilt = [r.width, r.interactive, r.paused, el.dropSize, el.resolution];
   el.interactive = true;
   out.property = [el.hasAttribute('static'), r.interactive];
+  el.setAttribute('mode', 'storm');
+  el.removeAttribute('mode');
+  out.mode = r.mode;
   r.addEventListener('drop', (ev) => drops.push([ev.detail.size, ev.detail.strength].join()));
   drops.length = 0;
   let error = null;
@@ -404,6 +407,7 @@ async function main() {
     c.check(ea.rebuilt.join() === `${Math.round(e.width / 2)},false,true,20,0.5`,
             `resolution, drop-size and drop-strength reach the surface (${ea.rebuilt})`);
     c.check(ea.property.join() === 'false,true', `el.interactive = true removes static (${ea.property})`);
+    c.check(ea.mode === 'rain', `a removed mode attribute is the default mode (${ea.mode})`);
     await page.click(e.centre[0], e.centre[1], 'left');
     const drops = await page.evaluate('edge.drops.join(" ")');
     c.check(drops === '20,300', `the element's drops have its size and strength (${drops})`);
