@@ -116,41 +116,64 @@ export function giveBackCanvas(canvas, kept) {
 }
 
 // Calls onMove after el's box moves on the page, whatever moved it, at no
-// cost between layouts: an IntersectionObserver whose root is the
-// viewport cut down to el's box sees a move of a pixel as a lost ratio.
+// cost between layouts. One IntersectionObserver an axis: its root runs
+// from half el's size before its near edge to half into it (and well past
+// it on the other axis), so the ratio it sees is a half that any move along
+// the axis changes, either way.
 export function watchMoves(el, onMove) {
   if (typeof IntersectionObserver === 'undefined') return null;
-  let io = null;
+  let observers = [];
+  const stop = () => {
+    for (const io of observers) io.disconnect();
+    observers = [];
+  };
+  const moved = () => {
+    stop();
+    onMove();
+    arm();
+  };
+  // A move between arming and the observers' first look is seen there.
+  let armed = null;
+  const still = () => {
+    const r = el.getBoundingClientRect();
+    return r.left === armed.left && r.top === armed.top;
+  };
+  // The root's edges (viewport pixels) and how much a fifth of a pixel changes the ratio.
+  const watch = ([top, right, bottom, left], eps) => {
+    const root = document.documentElement;
+    const rootMargin = [-top, right - root.clientWidth, bottom - root.clientHeight, -left]
+        .map((v) => `${v}px`).join(' ');
+    // The ratio as the browser measures it first (clipped by scrollers, its
+    // rounding), then a band around it whose every crossing is a move.
+    let ratio = null;
+    const first = new IntersectionObserver((entries) => {
+      if (ratio !== null) return;
+      ratio = entries[entries.length - 1].intersectionRatio;
+      first.disconnect();
+      if (!still()) return moved();
+      if (!(ratio > 0)) return;  // clipped away: a ResizeObserver or a frame re-arms it
+      let settled = false;
+      const band = new IntersectionObserver((later) => {
+        const now = later[later.length - 1].intersectionRatio;
+        if (settled || Math.abs(now - ratio) >= eps || !still()) moved();
+        settled = true;
+      }, {rootMargin, threshold: [Math.max(0, ratio - eps), Math.min(1, ratio + eps)]});
+      band.observe(el);
+      observers.push(band);
+    }, {rootMargin, threshold: [0, 1]});
+    first.observe(el);
+    observers.push(first);
+  };
   const arm = () => {
-    if (io) io.disconnect();
-    io = null;
-    const r = el.getBoundingClientRect(), root = document.documentElement;
+    stop();
+    const r = armed = el.getBoundingClientRect();
     if (!el.isConnected || r.width < 1 || r.height < 1) return;  // its ResizeObserver re-arms it
-    const inset = [r.top, root.clientWidth - r.right, root.clientHeight - r.bottom, r.left];
-    let threshold = 1, first = true;
-    const rootMargin = inset.map((v) => `${-Math.floor(v)}px`).join(' ');
-    const seen = (entries) => {
-      const ratio = entries[entries.length - 1].intersectionRatio;
-      if (first) {
-        first = false;
-        // Clipped by a scroller: the ratio it has now is the one to lose.
-        if (ratio > 0 && ratio < threshold) {
-          threshold = ratio;
-          io.disconnect();
-          io = new IntersectionObserver(seen, {rootMargin, threshold});
-          first = true;
-          io.observe(el);
-        }
-        return;
-      }
-      onMove();
-      arm();
-    };
-    io = new IntersectionObserver(seen, {rootMargin, threshold});
-    io.observe(el);
+    const w = r.width, h = r.height;
+    watch([r.top - h, r.left + w / 2, r.bottom + h, r.left - w / 2], 0.2 / w);
+    watch([r.top - h / 2, r.right + w, r.top + h / 2, r.left - w], 0.2 / h);
   };
   arm();
-  return {rearm: arm, disconnect: () => { if (io) io.disconnect(); io = null; }};
+  return {rearm: arm, disconnect: stop};
 }
 
 // A canvas whose layout size follows its width and height attributes would

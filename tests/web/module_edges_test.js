@@ -69,6 +69,8 @@ const OVERLAY = `(async () => {
   out.down = await follows();
   img.style.marginLeft = '30.5px';
   out.right = await follows();
+  img.style.marginLeft = '30.75px';
+  out.quarter = await follows();
   img.style.width = '120px';
   out.wider = await follows();
   img.style.display = 'none';
@@ -336,8 +338,9 @@ async function main() {
     await page.evaluate(HELPERS);
 
     const o = await page.evaluate(OVERLAY);
-    c.check(o.down === true && o.right === true && o.wider === true,
-            `paused overlay follows its image down, right and wider (${o.down}; ${o.right}; ${o.wider})`);
+    c.check(o.down === true && o.right === true && o.quarter === true && o.wider === true,
+            `paused overlay follows its image down, right, a quarter pixel back and wider ` +
+            `(${o.down}; ${o.right}; ${o.quarter}; ${o.wider})`);
     c.check(o.hidden && o.shown === true, `paused overlay hides and shows with its image (${o.hidden}, ${o.shown})`);
     c.check(o.frames === 0, `paused overlay asks for no animation frame (${o.frames})`);
 
