@@ -23,9 +23,13 @@ export class Ripple extends EventTarget {
   static async attach(target, options) {
     const o = checkOptions(options);
     const kind = classify(target, o);
-    if (kind === 'canvas' && target.getContext('2d') === null) {
-      throw fail('the <canvas> target already has a context other than 2d');
-    }
+    // Asking for the 2d context makes one: not before the canvas is read or drawn.
+    const needs2d = () => {
+      if (kind === 'canvas' && target.getContext('2d') === null) {
+        throw fail('the <canvas> target already has a context other than 2d');
+      }
+    };
+    if (o.picture === undefined) needs2d();
     if (o.signal && o.signal.aborted) throw o.signal.reason;
     const token = claim(target);
     // Aborted, the target is free at once for the next attach.
@@ -35,6 +39,7 @@ export class Ripple extends EventTarget {
       const engine = await loadEngine();
       if (o.signal && o.signal.aborted) throw o.signal.reason;
       const picture = await resolvePicture(Ripple._defaultPicture(target, kind, o), o.signal);
+      needs2d();
       const r = new Ripple(engine, target, kind, o, token);
       try {
         r._build(picture);

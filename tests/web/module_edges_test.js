@@ -161,6 +161,12 @@ const FAILED = `(async () => {
     out.push([Object.keys(bad).join(), o, canvasState(c) === before]);
     c.remove();
   }
+  // Nor does it give a canvas without a context one of its own.
+  const fresh = document.createElement('canvas');
+  document.body.append(fresh);
+  const o = await outcome(Ripple.attach(fresh, {picture: '/missing.png'}));
+  out.push(['a canvas with no context', o, fresh.getContext('bitmaprenderer') !== null]);
+  fresh.remove();
   return out;
 })()`;
 
