@@ -54,6 +54,9 @@ typedef struct tagRIPPLE {
     RIPPLE_RUN_BANDS_FN pfnRunBands;  // runs a tick's row bands; NULL: one band, this thread
     void *pRunBandsContext;           // first argument of pfnRunBands
     LONG nBands;                      // row bands per tick while pfnRunBands is set
+    // Takes every drop in place of the current map while set (ripple_drop.h).
+    void (*pfnDropSink)(void *pContext, int x, int y, int nSize, int nStrength);
+    void *pDropSinkContext;  // first argument of pfnDropSink
 } RIPPLE;
 
 // Advances the water one step (both kernels); no-op while RF_ACTIVE is clear.

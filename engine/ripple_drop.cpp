@@ -2,6 +2,7 @@
 #include <stdint.h>
 
 #include "ripple.h"
+#include "ripple_drop.h"
 
 namespace {
 
@@ -19,9 +20,25 @@ DROP_BOX ClipBox(int64_t x, int64_t y, int64_t r, int64_t ry, int64_t w, int64_t
     return box;
 }
 
+// Floor of the square root of 0 <= n < limit^2, limit <= 2^31.
+int64_t SquareRootFloor(int64_t n, int64_t limit) {
+    int64_t lo = 0, hi = limit;  // lo^2 <= n < hi^2
+    while (hi - lo > 1) {
+        int64_t mid = lo + (hi - lo) / 2;
+        if (mid * mid <= n) lo = mid;
+        else hi = mid;
+    }
+    return lo;
+}
+
 }  // namespace
 
 void RippleDrop(RIPPLE *pRipple, int x, int y, int nSize, int nStrength) {
+    if (pRipple->pfnDropSink) {
+        pRipple->pfnDropSink(pRipple->pDropSinkContext, x, y, nSize, nStrength);
+        pRipple->dwFlags |= RF_ACTIVE;
+        return;
+    }
     int r = nSize >> 1;
     int ry = (pRipple->dwFlags & RF_WIDE) ? r >> 1 : r;
     int64_t w = pRipple->nWidth, h = pRipple->nHeight;
@@ -39,4 +56,30 @@ void RippleDrop(RIPPLE *pRipple, int x, int y, int nSize, int nStrength) {
         }
     }
     pRipple->dwFlags |= RF_ACTIVE;
+}
+
+// Row j of the disc holds the cells with (i - x)^2 <= r^2 - (j - y)^2: one
+// run from x - d to x + d, d the floor of that root, cut to the box.
+LONG RippleDropSpans(const RIPPLE *pRipple, int x, int y, int nSize, int nStrength,
+                     RIPPLE_SPAN *pSpans, LONG nMax) {
+    int r = nSize >> 1;
+    int ry = (pRipple->dwFlags & RF_WIDE) ? r >> 1 : r;
+    DROP_BOX box = ClipBox(x, y, r, ry, pRipple->nWidth, pRipple->nHeight);
+    int64_t r2 = (int64_t)r * r;
+    LONG n = 0;
+    for (int64_t j = box.top; j <= box.bottom && n < nMax; ++j) {
+        int64_t dy = j - y, rest = r2 - dy * dy;
+        if (rest < 0) continue;
+        int64_t d = SquareRootFloor(rest, (int64_t)r + 1);  // rest <= r^2
+        int64_t left = x - d < box.left ? box.left : x - d;
+        int64_t right = x + d > box.right ? box.right : x + d;
+        if (left > right) continue;
+        pSpans[n++] = RIPPLE_SPAN{(LONG)j, (LONG)left, (LONG)right, nStrength};
+    }
+    return n;
+}
+
+void RippleSetDropSink(RIPPLE *pRipple, RIPPLE_DROP_SINK_FN pfnSink, void *pContext) {
+    pRipple->pfnDropSink = pfnSink;
+    pRipple->pDropSinkContext = pContext;
 }

@@ -4,6 +4,7 @@
 #include "ripple.h"
 #include "ripple_pass.h"
 #include "ripple_random.h"
+#include "ripple_tick.h"
 #include "wrap32.h"
 
 namespace {
@@ -95,6 +96,10 @@ VOID CALLBACK RippleTimerProc(HWND hwnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTi
         RipplePresent(p, hdc, FALSE);
         ReleaseDC(p->hwnd, hdc);
     }
+    RippleTickDrops(p);
+}
+
+void RippleTickDrops(RIPPLE *p) {
     if (!(p->dwFlags & RF_AUTO)) return;
     switch (p->nAutoMode) {
     case AUTO_RAIN: RainTick(p); break;

@@ -12,6 +12,8 @@
 
 bool DecodePng(const uint8_t *pData, size_t cbData, Picture *pPicture, std::string *pWhy);
 bool DecodeJpeg(const uint8_t *pData, size_t cbData, Picture *pPicture, std::string *pWhy);
+bool DecodeGif(const uint8_t *pData, size_t cbData, Picture *pPicture, std::string *pWhy);
+bool DecodeWebp(const uint8_t *pData, size_t cbData, Picture *pPicture, std::string *pWhy);
 bool DecodeBmp(const uint8_t *pData, size_t cbData, Picture *pPicture, std::string *pWhy);
 bool DecodePnm(const uint8_t *pData, size_t cbData, Picture *pPicture, std::string *pWhy);
 

@@ -1,10 +1,12 @@
-// Reading a picture file and handing it to the decoder its first bytes name.
+// Reading a picture file and handing it to the decoder its first bytes name,
+// from the one table of formats read.
 #include "picture_load.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -18,13 +20,71 @@ bool StartsWith(const uint8_t *pData, size_t cbData, const char *pszMagic, size_
     return cbData >= cbMagic && std::memcmp(pData, pszMagic, cbMagic) == 0;
 }
 
-// The decoder for the format the signature shows; NULL for anything else.
-DECODE_FN DecoderFor(const uint8_t *pData, size_t cbData) {
-    if (StartsWith(pData, cbData, "\x89PNG\r\n\x1a\n", 8)) return DecodePng;
-    if (StartsWith(pData, cbData, "\xff\xd8", 2)) return DecodeJpeg;
-    if (StartsWith(pData, cbData, "BM", 2)) return DecodeBmp;
-    if (cbData >= 2 && pData[0] == 'P' && pData[1] >= '1' && pData[1] <= '6') return DecodePnm;
+bool IsPng(const uint8_t *p, size_t cb) { return StartsWith(p, cb, "\x89PNG\r\n\x1a\n", 8); }
+bool IsJpeg(const uint8_t *p, size_t cb) { return StartsWith(p, cb, "\xff\xd8", 2); }
+bool IsGif(const uint8_t *p, size_t cb) { return StartsWith(p, cb, "GIF8", 4); }
+bool IsWebp(const uint8_t *p, size_t cb) {
+    return StartsWith(p, cb, "RIFF", 4) && cb >= 12 && std::memcmp(p + 8, "WEBP", 4) == 0;
+}
+bool IsBmp(const uint8_t *p, size_t cb) { return StartsWith(p, cb, "BM", 2); }
+// P1 to P6: the text and bitmap forms too, which the reader refuses by name.
+bool IsPnm(const uint8_t *p, size_t cb) {
+    return cb >= 2 && p[0] == 'P' && p[1] >= '1' && p[1] <= '6';
+}
+
+// The formats read: the name messages use, the file name endings that
+// claim the format, how its first bytes show it, and its decoder.
+struct PictureFormat {
+    const char *pszName;
+    const char *apszEndings[4];  // lower case; the rest NULL
+    bool (*pfnIsMagic)(const uint8_t *, size_t);
+    DECODE_FN pfnDecode;
+};
+
+const PictureFormat kFormats[] = {
+    {"PNG", {"png"}, IsPng, DecodePng},
+    {"JPEG", {"jpg", "jpeg", "jpe", "jfif"}, IsJpeg, DecodeJpeg},
+    {"GIF", {"gif"}, IsGif, DecodeGif},
+    {"WebP", {"webp"}, IsWebp, DecodeWebp},
+    {"BMP", {"bmp", "dib"}, IsBmp, DecodeBmp},
+    {"PPM/PGM", {"ppm", "pgm", "pnm"}, IsPnm, DecodePnm},
+};
+
+// The format the first bytes show; NULL for anything else.
+const PictureFormat *FormatOfBytes(const uint8_t *pData, size_t cbData) {
+    for (const PictureFormat &format : kFormats) {
+        if (format.pfnIsMagic(pData, cbData)) return &format;
+    }
     return nullptr;
+}
+
+// The format the name's ending claims, in any case; NULL for none.
+const PictureFormat *FormatOfName(const std::string &sName) {
+    size_t nDot = sName.rfind('.');
+    if (nDot == std::string::npos || sName.find('/', nDot) != std::string::npos) return nullptr;
+    std::string sEnding;
+    for (char c : sName.substr(nDot + 1)) sEnding += (char)std::tolower((unsigned char)c);
+    for (const PictureFormat &format : kFormats) {
+        for (const char *pszEnding : format.apszEndings) {
+            if (pszEnding != nullptr && sEnding == pszEnding) return &format;
+        }
+    }
+    return nullptr;
+}
+
+// Why bytes of no format read are refused: empty, not what the name
+// claims, or a format not read (the list made from the table).
+std::string NotAPicture(size_t cbData, const std::string &sName) {
+    if (cbData == 0) return "the file is empty";
+    const PictureFormat *pClaimed = FormatOfName(sName);
+    if (pClaimed != nullptr) return std::string("not a ") + pClaimed->pszName + " file";
+    std::string sList;
+    const size_t nFormats = sizeof kFormats / sizeof kFormats[0];
+    for (size_t i = 0; i < nFormats; ++i) {
+        sList += i == 0 ? "" : i + 1 < nFormats ? ", " : " or ";
+        sList += kFormats[i].pszName;
+    }
+    return "this format is not read: pictures may be " + sList;
 }
 
 std::string Reason(const std::string &sPath, int nError) {
@@ -92,9 +152,12 @@ bool PictureSetSize(int64_t w, int64_t h, Picture *pPicture, std::string *pWhy) 
 
 bool DecodePicture(const uint8_t *pData, size_t cbData, const std::string &sName, Picture *pPicture,
                    std::string *pError) {
-    DECODE_FN pfnDecode = DecoderFor(pData, cbData);
-    std::string sWhy = "this format is not read: the renderer reads PNG, JPEG, BMP and PPM/PGM";
-    if (pfnDecode != nullptr && pfnDecode(pData, cbData, pPicture, &sWhy)) return true;
+    const PictureFormat *pFormat = FormatOfBytes(pData, cbData);
+    std::string sWhy;
+    if (pFormat == nullptr)
+        sWhy = NotAPicture(cbData, sName);
+    else if (pFormat->pfnDecode(pData, cbData, pPicture, &sWhy))
+        return true;
     *pPicture = Picture();
     *pError = "cannot decode " + sName + ": " + sWhy;
     return false;

@@ -1,6 +1,7 @@
-// Reading a stand-in picture for the embedded one: PNG, JPEG, BMP or binary
-// PPM/PGM, each through its own decoder, every declared size checked
-// against the caps below before anything of that size is allocated.
+// Reading a stand-in picture for the embedded one: PNG, JPEG, GIF or WebP
+// (the first frame), BMP or binary PPM/PGM, each through its own decoder,
+// every declared size checked against the caps below before anything of
+// that size is allocated.
 #ifndef PELLUNA_TOOLS_PICTURE_LOAD_H
 #define PELLUNA_TOOLS_PICTURE_LOAD_H
 
@@ -25,11 +26,13 @@ const int64_t kPictureMaxFileBytes = int64_t(256) << 20;
 const int64_t kPictureMaxDecodeBytes = int64_t(512) << 20;
 
 // Reads and decodes the file. False with a reason that names the file:
-// unreadable, a format not read, undecodable or truncated, smaller than
-// 3 x 3, or over a cap (the cap is in the reason).
+// unreadable, empty, not the format its ending names, a format not read,
+// undecodable or truncated, smaller than 3 x 3, or over a cap (the cap is
+// in the reason).
 bool LoadPicture(const std::string &sPath, Picture *pPicture, std::string *pError);
 
-// Decodes a whole file image; the same reasons, naming sName.
+// Decodes a whole file image; the same reasons, naming sName, whose
+// ending is taken as the file's.
 bool DecodePicture(const uint8_t *pData, size_t cbData, const std::string &sName, Picture *pPicture,
                    std::string *pError);
 

@@ -1,8 +1,9 @@
 // PNG through libpng: every bit depth, palette, grey, interlaced. Alpha is
 // dropped (the colour channels are taken as they are), 16-bit samples are
 // scaled to 8 bits with rounding, and no gamma is applied. The file is read
-// to its IEND, and any damage is an error: a bad CRC in any chunk, data
-// after the image, every warning libpng gives. Ancillary chunks other than
+// to its IEND, and any damage up to there is an error: a bad CRC in any
+// chunk, every warning libpng gives. Bytes after IEND are not read, as
+// browsers and libpng's own readers leave them. Ancillary chunks other than
 // tRNS are skipped unread (their CRCs still checked), so a colour profile
 // libpng disapproves of does not refuse a sound picture.
 //

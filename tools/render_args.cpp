@@ -134,6 +134,12 @@ bool ApplyPicture(Parser *pParser, const std::string &sValue) {
     return true;
 }
 
+bool ApplyScript(Parser *pParser, const std::string &sValue) {
+    if (sValue.empty()) return Fail(pParser, "--script needs a file name");
+    pParser->pArgs->sScript = sValue;
+    return true;
+}
+
 bool ApplyTicks(Parser *pParser, const std::string &sValue) {
     if (ParseTick(sValue, &pParser->pArgs->nTicks)) return true;
     return Wants(pParser, "--ticks", "a number from 0 to " + std::to_string(kRenderMaxTicks),
@@ -239,7 +245,13 @@ struct Option {
 const Option kOptions[] = {
     {"--picture", nullptr, "FILE", USE_ONCE, ApplyPicture, nullptr,
      "picture to use instead of the embedded one: PNG, JPEG,\n"
-     "BMP or binary PPM/PGM, at least 3 x 3 (alpha is dropped)"},
+     "GIF, WebP (the first frame), BMP or binary PPM/PGM, at\n"
+     "least 3 x 3 (alpha is dropped)"},
+    {"--script", nullptr, "FILE", USE_ONCE, ApplyScript, nullptr,
+     "replay a recording of the web module (ripple.script())\n"
+     "byte for byte: its last surface, picture, kernel, ticks\n"
+     "and input; with --picture, that picture's pixels must\n"
+     "be the recording's"},
     {"--wide", nullptr, nullptr, USE_ONCE, nullptr, &RenderArgs::bWide,
      "use the wide propagation kernel"},
     {"--ticks", nullptr, "N", USE_ONCE, ApplyTicks, nullptr,
@@ -422,8 +434,28 @@ bool CheckVideo(Parser *pParser) {
     return true;
 }
 
+// A script brings its own input, ticks and kernel: the options that set
+// them (rows that exist) are refused beside it.
+const char *const kScriptExcludes[] = {"--mode",           "--click",        "--right-click",
+                                       "--wide",           "--ticks",        "--click-size",
+                                       "--click-strength", "--auto-rate",    "--auto-size",
+                                       "--auto-strength",  "--scale-to-area"};
+
+bool CheckScript(Parser *pParser, const std::vector<bool> &seen) {
+    if (pParser->pArgs->sScript.empty()) return true;
+    for (size_t i = 0; i < kOptionCount; ++i) {
+        for (const char *pszName : kScriptExcludes) {
+            if (seen[i] && std::strcmp(kOptions[i].pszName, pszName) == 0) {
+                return Fail(pParser, std::string("--script excludes ") + pszName);
+            }
+        }
+    }
+    return true;
+}
+
 // What the options say together, once all are read.
 bool CheckTogether(Parser *pParser, const std::vector<bool> &seen) {
+    if (!CheckScript(pParser, seen)) return false;
     for (size_t i = 0; i < kOptionCount; ++i) {
         if (kOptions[i].use == USE_REQUIRED && !seen[i]) {
             return Fail(pParser, std::string(kOptions[i].pszName) + " is required");

@@ -21,6 +21,7 @@ struct RenderArgs {
     bool bHelp = false;
     bool bVersion = false;
     std::string sPicture;  // empty: the embedded picture
+    std::string sScript;   // a recording to replay instead of events, ticks and kernel
     bool bWide = false;
     unsigned nTicks = 100;
     std::vector<RenderEvent> events;  // by tick; same tick in command-line order

@@ -10,6 +10,7 @@
 
 #include "band_pool.h"
 #include "headless.h"
+#include "ripple_random.h"
 #include "shell.h"
 
 namespace {
@@ -29,6 +30,7 @@ struct RunState {
     bool bEveryFrame;  // read the window after every tick, not only the last
     RENDER_FRAME_FN pfnFrame;
     void *pUser;
+    const RenderInput *pInput;
     unsigned nFrames = 0;   // frames delivered; the next one is of this tick
     size_t nNextEvent = 0;  // first event not yet posted
     bool bDone = false;     // WM_CLOSE posted, or the window is gone
@@ -92,6 +94,7 @@ void OnIdle(void *pUser) {
     }
     if (!DeliverFrame(pState, hwnd, nTick)) return Stop(pState, hwnd, pState->sError);
     ++pState->nFrames;
+    if (pState->pInput) pState->pInput->pfnAfterTick(pState->pInput->pUser, nTick);
     PostEventsAfter(pState, hwnd, nTick);
     if (nTick == pState->pArgs->nTicks) Stop(pState, hwnd, "");
 }
@@ -105,6 +108,7 @@ unsigned ThreadCount(const RenderArgs &args, const Picture *pPicture) {
 // The whole run, on the thread that will own the window.
 void RunOnThisThread(RunState *pState, int *pnExitCode) {
     HeadlessReset(kScreenWidth, kScreenHeight);
+    if (pState->pInput) RippleSetRandomState(pState->pInput->uRandom);
     const Picture *pPicture = pState->pPicture;
     if (pPicture != nullptr) {
         HeadlessSetBitmapResource("VESK", pPicture->nWidth, pPicture->nHeight, pPicture->bgr.data(),
@@ -130,8 +134,10 @@ void RunOnThisThread(RunState *pState, int *pnExitCode) {
 }  // namespace
 
 bool RenderRun(const RenderArgs &args, const Picture *pPicture, bool bEveryFrame,
-               RENDER_FRAME_FN pfnFrame, void *pUser, std::string *pError) {
+               RENDER_FRAME_FN pfnFrame, void *pUser, std::string *pError,
+               const RenderInput *pInput) {
     RunState state;
+    state.pInput = pInput;
     state.bEveryFrame = bEveryFrame;
     state.pArgs = &args;
     state.pPicture = pPicture;

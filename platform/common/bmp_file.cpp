@@ -168,7 +168,8 @@ const char *BmpFileParse(const BYTE *pData, size_t cbData, BMP_FILE_LAYOUT *pLay
 
 namespace {
 
-// A colour mask as a shift and a width, to scale its value to 8 bits.
+// A colour mask as a shift and a width, to scale its value to 8 bits:
+// the top 8 bits of a wider one, a narrower one's bits repeated.
 struct Channel {
     int nShift;
     int nWidth;
@@ -186,8 +187,7 @@ uint32_t Scale(uint32_t dwPixel, Channel c) {
     if (c.nWidth == 0) return 0;
     uint32_t v = (uint32_t)((uint64_t)dwPixel >> c.nShift) & (uint32_t)((1ull << c.nWidth) - 1);
     if (c.nWidth >= 8) return v >> (c.nWidth - 8);
-    uint32_t nMax = (1u << c.nWidth) - 1;
-    return (v * 255 + nMax / 2) / nMax;
+    return WidenChannel(v, c.nWidth);
 }
 
 // What decoding shares: the image, the row being filled, where rows go.

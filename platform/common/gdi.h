@@ -44,9 +44,14 @@ HBITMAP NewMonoBitmap(int cx, int cy);
 
 // The colours a monochrome bitmap stores: white where a DIB's colour is
 // nearer white than black (SetDIBits), or where a copied pixel is the
-// background colour, white (BitBlt); black elsewhere.
+// background colour, white, with a fourth byte of 0 (BitBlt); black
+// elsewhere.
 void MonoFromDib(uint32_t *pRow, int cx);
 void MonoFromBlit(uint32_t *pRow, int cx);
+
+// A DC lets hbm go (deselected, or the DC deleted): it is freed now if
+// DeleteObject was called on it while it was selected.
+void ReleaseBitmap(HBITMAP hbm);
 
 // A new device context of that kind; prcClip only for DC_PAINT.
 HDC NewDc(DC_KIND kind, HWND hwnd, const RECT *prcClip);
@@ -54,7 +59,7 @@ HDC NewDc(DC_KIND kind, HWND hwnd, const RECT *prcClip);
 // A paint DC of hwnd clipped to its update region.
 HDC NewPaintDc(HWND hwnd, const WINDOW_REC *pw);
 
-// Forgets a DC, handing its bitmap back (the bitmap stays alive).
+// Forgets a DC, letting its bitmap go (ReleaseBitmap).
 void FreeDc(HDC hdc);
 
 // *pOut = a ∩ b; false when empty.

@@ -36,7 +36,7 @@ const uint32_t kWhite = 0x00FFFFFFu;
 HBITMAP AddBitmap(int cx, int cy, bool bMono) {
     uint32_t *pPixels = AllocPixels(cx, cy, 0);
     if (pPixels == NULL) return NULL;
-    BITMAP_REC *pbm = new BITMAP_REC{cx, cy, pPixels, NULL, false, bMono};
+    BITMAP_REC *pbm = new BITMAP_REC{cx, cy, pPixels, NULL, false, bMono, false};
     uintptr_t v = NewHandleValue();
     Platform().bitmaps[v] = pbm;
     return HandleFromValue<HBITMAP>(v);
@@ -59,9 +59,19 @@ void MonoFromBlit(uint32_t *pRow, int cx) {
     for (int x = 0; x < cx; ++x) pRow[x] = pRow[x] == kWhite ? kWhite : 0;
 }
 
+namespace {
+
+// A side's length: a negative one counts as its magnitude, as in Win32;
+// INT_MIN's is too large.
+int SideOf(int n) { return n >= 0 ? n : n == INT32_MIN ? INT32_MAX : -n; }
+
+}  // namespace
+
 HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
     const DC_REC *pdc = FindDc(hdc);
-    if (pdc == NULL || cx < 0 || cy < 0) return NULL;
+    if (pdc == NULL) return NULL;
+    cx = SideOf(cx);
+    cy = SideOf(cy);
     // No pixels: one monochrome pixel, as documented.
     if (cx == 0 || cy == 0) return NewMonoBitmap(1, 1);
     // A memory DC makes bitmaps of the kind it holds; a fresh one holds its
@@ -78,17 +88,27 @@ HGDIOBJ WINAPI GetStockObject(int i) {
     }
 }
 
-BOOL WINAPI DeleteObject(HGDIOBJ ho) {
-    uintptr_t v = ValueOfHandle(ho);
-    if (IsStockObject(v)) return TRUE;
+void ReleaseBitmap(HBITMAP hbm) {
     auto &bitmaps = Platform().bitmaps;
-    auto it = bitmaps.find(v);
-    if (it == bitmaps.end()) return FALSE;
+    auto it = bitmaps.find(ValueOfHandle(hbm));
+    if (it == bitmaps.end()) return;
     BITMAP_REC *pbm = it->second;
-    if (pbm->hdcSelected != NULL) return FALSE;  // still some DC's drawing target
+    pbm->hdcSelected = NULL;
+    if (!pbm->bDeleted) return;
     BlockFree(pbm->pPixels);
     delete pbm;
     bitmaps.erase(it);
+}
+
+BOOL WINAPI DeleteObject(HGDIOBJ ho) {
+    uintptr_t v = ValueOfHandle(ho);
+    if (IsStockObject(v)) return TRUE;
+    BITMAP_REC *pbm = FindBitmap(ho);
+    if (pbm == NULL || pbm->bDeleted) return FALSE;
+    // A bitmap still selected stays its DC's drawing target until the DC
+    // selects another or is deleted, as in Win32; it goes then.
+    pbm->bDeleted = true;
+    if (pbm->hdcSelected == NULL) ReleaseBitmap(static_cast<HBITMAP>(ho));
     return TRUE;
 }
 

@@ -59,8 +59,7 @@ void FreeDc(HDC hdc) {
     auto &dcs = Platform().dcs;
     auto it = dcs.find(ValueOfHandle(hdc));
     if (it == dcs.end()) return;
-    BITMAP_REC *pbm = FindBitmap(it->second->hbm);
-    if (pbm != NULL && !pbm->bStock) pbm->hdcSelected = NULL;
+    ReleaseBitmap(it->second->hbm);
     delete it->second;
     dcs.erase(it);
 }
@@ -150,9 +149,9 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
     if (pbm == NULL || pdc->kind != DC_MEMORY) return NULL;
     if (!pbm->bStock && pbm->hdcSelected != NULL && pbm->hdcSelected != hdc) return NULL;
     HBITMAP hbmOld = pdc->hbm;
-    BITMAP_REC *pbmOld = FindBitmap(hbmOld);
-    if (pbmOld != NULL && !pbmOld->bStock) pbmOld->hdcSelected = NULL;
+    if (hbmOld == h) return hbmOld;
     if (!pbm->bStock) pbm->hdcSelected = hdc;
     pdc->hbm = static_cast<HBITMAP>(h);
+    ReleaseBitmap(hbmOld);  // the handle stays the caller's, even if it is gone now
     return hbmOld;
 }

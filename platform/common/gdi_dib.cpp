@@ -120,7 +120,7 @@ int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const VOID *
     for (int i = 0; i < job.nLines; ++i, pRow += job.cbStride) {
         uint32_t *pDst = BitmapRow(&job, i);
         if (pDst == NULL) continue;
-        RowFromDib(pRow, pDst, job.cx, job.nBits);
+        RowFromDib(pRow, pDst, job.cx, job.nBits, true);  // a 32-bit DIB's fourth byte stays
         if (job.pbm->bMono) MonoFromDib(pDst, job.cx);
     }
     return job.nLines;

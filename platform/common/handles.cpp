@@ -9,7 +9,7 @@ uintptr_t g_nextHandle = kFirstHandle;  // never reset, so values are never reus
 
 // A memory DC's default bitmap: one black monochrome pixel.
 uint32_t g_stockPixel = 0;
-BITMAP_REC g_stockBitmap = {1, 1, &g_stockPixel, NULL, true, true};
+BITMAP_REC g_stockBitmap = {1, 1, &g_stockPixel, NULL, true, true, false};
 
 template <class T>
 T *Lookup(const std::unordered_map<uintptr_t, T *> &table, const void *h) {

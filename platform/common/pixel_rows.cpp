@@ -29,10 +29,19 @@ bool Differs(const uint32_t *a, const uint32_t *b, int n) {
 
 size_t DibStride(int cx, int nBits) { return (((size_t)cx * (size_t)nBits + 31) / 32) * 4; }
 
+BYTE WidenChannel(uint32_t v, int nWidth) {
+    if (nWidth < 1 || nWidth > 8) return 0;
+    v &= (1u << nWidth) - 1;
+    uint32_t nWide = 0;
+    int nHave = 0;
+    for (; nHave < 8; nHave += nWidth) nWide = (nWide << nWidth) | v;
+    return (BYTE)(nWide >> (nHave - 8));
+}
+
 namespace {
 
-// 5-5-5 words: each 5-bit value widens to 8 bits by repeating its top bits.
-BYTE Widen5(uint32_t v) { return (BYTE)((v << 3) | (v >> 2)); }
+// 5-5-5 words, each channel widened to 8 bits.
+BYTE Widen5(uint32_t v) { return WidenChannel(v, 5); }
 
 void RowToDib16(const uint32_t *pSrc, BYTE *pDst, int cx) {
     for (int x = 0; x < cx; ++x, pDst += 2) {
@@ -64,7 +73,7 @@ void RowToDib(const uint32_t *pSrc, BYTE *pDst, int cx, int nBits) {
         pDst[0] = (BYTE)(p & 0xFF);
         pDst[1] = (BYTE)((p >> 8) & 0xFF);
         pDst[2] = (BYTE)((p >> 16) & 0xFF);
-        if (step == 4) pDst[3] = 0;
+        if (step == 4) pDst[3] = (BYTE)(p >> 24);
     }
 }
 
@@ -90,7 +99,7 @@ int PixelRows24Paths(ROW_FROM_DIB24 *pPaths, int cMax) {
     return n;
 }
 
-void RowFromDib(const BYTE *pSrc, uint32_t *pDst, int cx, int nBits) {
+void RowFromDib(const BYTE *pSrc, uint32_t *pDst, int cx, int nBits, bool bKeepFourth) {
     if (nBits == 24) {
         static const ROW_FROM_DIB24 s_pfn = Fastest24();
         s_pfn(pSrc, pDst, cx);
@@ -98,6 +107,10 @@ void RowFromDib(const BYTE *pSrc, uint32_t *pDst, int cx, int nBits) {
     }
     if (nBits == 16) {
         RowFromDib16(pSrc, pDst, cx);
+        return;
+    }
+    if (bKeepFourth) {
+        memcpy(pDst, pSrc, (size_t)cx * sizeof(uint32_t));
         return;
     }
     for (int x = 0; x < cx; ++x, pSrc += 4) {

@@ -1,5 +1,6 @@
-// Conversions between the screen format (uint32_t 0x00RRGGBB, bytes blue,
-// green, red, unused) and BI_RGB DIB rows of 24 or 32 bits per pixel, and
+// Conversions between the screen format (uint32_t 0xXXRRGGBB, bytes blue,
+// green, red and a fourth byte that only 32-bit DIBs set and read) and
+// BI_RGB DIB rows of 16, 24 or 32 bits per pixel, and
 // the copy that tells which pixels of a row changed.
 #ifndef PELLUNA_PLATFORM_PIXEL_ROWS_H
 #define PELLUNA_PLATFORM_PIXEL_ROWS_H
@@ -12,11 +13,18 @@
 // Bytes per DIB row of cx pixels at nBits per pixel, rounded up to 4.
 size_t DibStride(int cx, int nBits);
 
-// One row of cx pixels; nBits is 16 (5-5-5, the top bit 0), 24 or 32. The unused byte is written as
-// 0 and ignored on reading. RowFromDib takes the fastest 24-bit converter the processor has
-// (PixelRows24Paths); every one gives the plain one's bytes.
+// A channel value of nWidth bits (1 to 8) widened to 8 bits by repeating
+// its bits from the top, as the reference readers of 16-bit and bit-field
+// pixels do: 5 bits abcde become abcdeabc, 1 bit is 0 or 255.
+BYTE WidenChannel(uint32_t v, int nWidth);
+
+// One row of cx pixels; nBits is 16 (5-5-5, the top bit 0), 24 or 32. RowToDib gives a 32-bit DIB
+// the pixel's fourth byte; RowFromDib keeps a 32-bit DIB's fourth byte only with bKeepFourth
+// (SetDIBits; pictures keep their colours alone), and clears it otherwise. RowFromDib takes the
+// fastest 24-bit converter the processor has (PixelRows24Paths); every one gives the plain one's
+// bytes.
 void RowToDib(const uint32_t *pSrc, BYTE *pDst, int cx, int nBits);
-void RowFromDib(const BYTE *pSrc, uint32_t *pDst, int cx, int nBits);
+void RowFromDib(const BYTE *pSrc, uint32_t *pDst, int cx, int nBits, bool bKeepFourth = false);
 
 // A 24-bit row converter: cx pixels of 3 bytes each, reading no byte past
 // the row's last pixel.

@@ -27,7 +27,8 @@
 #define PLATFORM_STOCK_ICON ((uintptr_t)0x00600030u)    // IDI_APPLICATION
 #define PLATFORM_STOCK_CURSOR ((uintptr_t)0x00600040u)  // IDC_ARROW
 
-// A bitmap in the screen format: cx * cy pixels 0x00RRGGBB, rows top-down.
+// A bitmap in the screen format: cx * cy pixels 0xXXRRGGBB, rows top-down;
+// XX is a 32-bit DIB's fourth byte, 0 from any other write.
 struct BITMAP_REC {
     int cx;             // pixels, > 0
     int cy;             // pixels, > 0
@@ -35,6 +36,7 @@ struct BITMAP_REC {
     HDC hdcSelected;    // the one memory DC it is selected into, or NULL
     bool bStock;        // the shared default bitmap: never deleted, selectable anywhere
     bool bMono;         // one bit per pixel: every pixel is 0 or 0x00FFFFFF
+    bool bDeleted;      // DeleteObject while selected: goes when its DC lets it go
 };
 
 enum DC_KIND {

@@ -1,4 +1,4 @@
-// Module handle, screen metrics and message boxes.
+// Module handle, screen metrics, message boxes and the last error.
 #include "backend.h"
 #include "platform_state.h"
 #include "text_convert.h"
@@ -25,3 +25,13 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     return BackendMessageBox(hWnd, lpText != NULL ? lpText : "", lpCaption != NULL ? lpCaption : "",
                              uType);
 }
+
+namespace {
+
+thread_local DWORD t_dwLastError = 0;  // each thread its own, as in Win32
+
+}  // namespace
+
+DWORD WINAPI GetLastError(void) { return t_dwLastError; }
+
+VOID WINAPI SetLastError(DWORD dwErrCode) { t_dwLastError = dwErrCode; }

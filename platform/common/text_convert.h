@@ -12,4 +12,9 @@
 std::string AnsiFromWide(LPCWSTR pwsz);
 std::vector<WCHAR> WideFromAnsi(LPCSTR psz);
 
+// The private-use character Win32 gives the code page 936 cell
+// (uLead, uTrail): a user-defined area's or an unassigned cell's; 0 for
+// any other pair.
+WCHAR PrivateUseOf936(BYTE uLead, BYTE uTrail);
+
 #endif  // PELLUNA_PLATFORM_TEXT_CONVERT_H

@@ -19,8 +19,8 @@ typedef struct tagWINDOW_STATE {
     BOOL bVisible;
     BOOL bTopmost;
     const char *pszTitle;  // ANSI, code page 936, NUL-terminated; owned by the common part
-    uint32_t *pPixels;     // cyClient rows of cxClient pixels, top-down, each 0x00RRGGBB
-                           // (bytes blue, green, red, unused)
+    uint32_t *pPixels;     // cyClient rows of cxClient pixels, top-down, each 0xXXRRGGBB
+                           // (bytes blue, green, red, and one that is not shown)
     int cxPitch;           // pixels from one row of pPixels to the next (>= cxClient)
     void *pBackend;        // the back end's own per-window data
 } WINDOW_STATE;

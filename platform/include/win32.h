@@ -304,6 +304,12 @@ typedef struct tagBITMAPINFO {
 
 // MultiByteToWideChar.
 #define CP_ACP 0
+#define MB_ERR_INVALID_CHARS 0x00000008
+
+// GetLastError.
+#define ERROR_INVALID_PARAMETER 87L
+#define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_NO_UNICODE_TRANSLATION 1113L
 
 // HeapAlloc.
 #define HEAP_ZERO_MEMORY 0x00000008
@@ -376,10 +382,15 @@ LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes);
 BOOL WINAPI HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
 DWORD WINAPI GetTickCount(void);
+// The calling thread's last error. Only MultiByteToWideChar sets it here.
+DWORD WINAPI GetLastError(void);
+VOID WINAPI SetLastError(DWORD dwErrCode);
 // The stand-in's ANSI texts are code page 936; GetACP says so.
 UINT WINAPI GetACP(void);
-// Code pages CP_ACP and 936. cbMultiByte -1: up to and with the NUL;
-// cchWideChar 0: the size needed. Returns the WCHARs written, 0 on failure.
+// Code pages CP_ACP and 936. cbMultiByte -1 (or any negative): up to and
+// with the NUL; cchWideChar 0: the size needed. Returns the WCHARs written,
+// 0 on failure (GetLastError says why). MB_ERR_INVALID_CHARS refuses bytes
+// that are no character; without it each costs a '?'.
 int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
                                LPWSTR lpWideCharStr, int cchWideChar);
 // Adds one and returns the new value, as one atomic step with a full barrier.

@@ -2,7 +2,7 @@
 // each surface ticking on its own 30 ms period; hidden pages, surfaces out
 // of view and reduced motion make no ticks.
 
-const TICK_MS = 30;
+export const TICK_MS = 30;
 
 // Every surface attached and not destroyed.
 export const live = new Set();
@@ -26,8 +26,12 @@ function onFrame(now) {
 
 if (typeof document !== 'undefined') {
   // Back in view, every surface starts its period afresh: no burst of missed ticks.
+  // A resting surface counts its periods up to here.
   document.addEventListener('visibilitychange', () => {
-    for (const r of live) r._clock.next = null;
+    for (const r of live) {
+      r._wake();
+      r._clock.next = null;
+    }
     requestFrames();
   });
 }

@@ -5,6 +5,7 @@
 export const MODES = {off: 0, rain: 1, mover: 2, storm: 3};
 export const NEXT_MODE = {rain: 'storm', storm: 'mover', mover: 'off', off: 'rain'};
 const KERNELS = ['normal', 'wide'];
+const ENGINES = ['auto', 'gpu', 'cpu'];
 const INT32_MIN = -2147483648, INT32_MAX = 2147483647;
 
 export const fail = (message) => new Error(`pelluna: ${message}`);
@@ -12,7 +13,7 @@ export const abortError = (message) => new DOMException(`pelluna: ${message}`, '
 
 // How a value is named in a message: strings quoted, numbers as written.
 function shown(value) {
-  if (typeof value === 'string') return `the string ${JSON.stringify(value)}`;
+  if (typeof value === 'string') return JSON.stringify(value);
   if (typeof value === 'number' || typeof value === 'boolean') return String(value);
   if (value === null) return 'null';
   return typeof value === 'object' ? `a ${value.constructor ? value.constructor.name : 'object'}` :
@@ -36,13 +37,13 @@ const TYPES = {
       if (typeof v !== 'boolean') throw typeError(o, v);
     },
   },
+  // o.range: [least, most], int32's whole range if not given.
   int32: {
-    takes: () => `an integer from ${INT32_MIN} to ${INT32_MAX}`,
+    takes: () => 'a whole number',
     check(o, v) {
       if (!Number.isInteger(v)) throw typeError(o, v);
-      if (v < INT32_MIN || v > INT32_MAX) {
-        throw new RangeError(`pelluna: ${o.name} ${v} is outside its range ${INT32_MIN} to ${INT32_MAX}`);
-      }
+      const [least, most] = range(o);
+      if (v < least || v > most) throw new RangeError(`pelluna: ${o.name} ${v} is outside ${least} to ${most}`);
     },
   },
   positive: {
@@ -67,10 +68,12 @@ const TYPES = {
   picture: {takes: () => 'a picture', check() {}},  // resolvePicture checks it
 };
 
+const range = (o) => o.range || [INT32_MIN, INT32_MAX];
 const typeError = (o, v) => new TypeError(`pelluna: ${o.name} takes ${TYPES[o.type].takes(o)}, not ${shown(v)}`);
 
 // Every option of attach(). A boolean's attribute switches on what is off
 // by default: 'static' makes a surface that is interactive by default still.
+// The element reads an attribute with observed: false only when it builds.
 export const OPTIONS = [
   {name: 'picture', type: 'picture', attribute: 'src'},
   {name: 'mode', type: 'enum', values: Object.keys(MODES), default: 'rain'},
@@ -80,6 +83,11 @@ export const OPTIONS = [
   {name: 'dropStrength', type: 'int32', default: 500},
   {name: 'resolution', type: 'positive', default: undefined},  // undefined: the device's
   {name: 'paused', type: 'boolean', default: false},
+  {name: 'trail', type: 'boolean', default: false},
+  {name: 'trailSpacing', type: 'int32', range: [1, INT32_MAX], default: 8},
+  {name: 'trailStrength', type: 'int32', default: 200},
+  {name: 'engine', type: 'enum', values: ENGINES, default: 'auto'},
+  {name: 'record', type: 'boolean', default: false, observed: false},
   {name: 'signal', type: 'signal', default: undefined, attribute: null},
 ];
 for (const o of OPTIONS) {
@@ -89,6 +97,13 @@ for (const o of OPTIONS) {
 // A value checked against its option's type: checkValue('x', 'finite', x).
 export function checkValue(name, type, value) {
   TYPES[type].check({name, type}, value);
+  return value;
+}
+
+// A value checked as the option of that name takes it: checkOption('trail', on).
+export function checkOption(name, value) {
+  const o = option(name);
+  TYPES[o.type].check(o, value);
   return value;
 }
 
@@ -110,8 +125,10 @@ export function checkOptions(options) {
   return out;
 }
 
+const option = (name) => OPTIONS.find((o) => o.name === name);
+
 export function checkMode(mode) {
-  TYPES.enum.check(OPTIONS[1], mode);
+  TYPES.enum.check(option('mode'), mode);
   return mode;
 }
 

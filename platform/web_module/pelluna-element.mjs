@@ -2,34 +2,50 @@
 // a ripple surface over an image of its own, with attach()'s defaults and
 // an attribute for each of its options (a boolean one switches on what is
 // off by default: static stops the pointer). Changing an attribute takes
-// effect: src loads the new picture, mode, paused and static apply at once,
-// any other builds a new surface.
+// effect: src loads the new picture, mode, paused, static and trail apply
+// at once, record is read when the surface is built, any other builds a
+// new surface.
 import {Ripple} from './pelluna.mjs';
 import {ATTRIBUTES, abortError, optionFromAttribute} from './options.mjs';
+import {RECORDING} from './record.mjs';
 
 const STYLE = `:host { display: inline-block; position: relative; line-height: 0; }
 :host([hidden]) { display: none; }
 img { display: block; width: 100%; height: 100%; }`;
 
+// A constructed style sheet, which a Content-Security-Policy without
+// style-src 'unsafe-inline' still applies; a <style> where there is none.
+function adoptStyle(root) {
+  if ('adoptedStyleSheets' in root && typeof CSSStyleSheet.prototype.replaceSync === 'function') {
+    const sheet = new CSSStyleSheet();
+    sheet.replaceSync(STYLE);
+    root.adoptedStyleSheets = [sheet];
+    return;
+  }
+  const style = document.createElement('style');
+  style.textContent = STYLE;
+  root.prepend(style);
+}
+
 const isAbort = (error) => error instanceof DOMException && error.name === 'AbortError';
 
 export class PellunaRippleElement extends HTMLElement {
   static get observedAttributes() {
-    return ['src', ...ATTRIBUTES.map((o) => o.attribute)];
+    return ['src', ...ATTRIBUTES.filter((o) => o.observed !== false).map((o) => o.attribute)];
   }
 
   constructor() {
     super();
     const root = this.attachShadow({mode: 'open'});
-    const style = document.createElement('style');
-    style.textContent = STYLE;
     this._img = document.createElement('img');
     this._img.setAttribute('part', 'image');
     this._img.alt = '';
-    root.append(style, this._img);
+    root.append(this._img);
+    adoptStyle(root);
     this._ripple = null;
     this._generation = 0;  // a later build supersedes an earlier one still loading
     this._attaching = null;  // the AbortController of the attach under way
+    this._recording = null;  // the last surface's, for the next
     this._settled = Promise.resolve();  // the last attach, settled and cleaned up
     this._ready = Promise.resolve(null);
   }
@@ -39,6 +55,11 @@ export class PellunaRippleElement extends HTMLElement {
 
   get src() { return this.getAttribute('src') || ''; }
   set src(v) { this.setAttribute('src', v); }
+
+  // The recording as JSON text, or null before the first surface or without record.
+  script() {
+    return this._ripple && this.record ? this._ripple.script() : null;
+  }
 
   connectedCallback() {
     this._build();
@@ -61,8 +82,8 @@ export class PellunaRippleElement extends HTMLElement {
       this._settle(r.setPicture(this.src).then(() => r));
     } else if (o.name === 'mode') {
       this._apply(() => r.setMode(this._option(o)));
-    } else if (o.name === 'interactive') {
-      r.interactive = this._option(o);
+    } else if (o.name === 'interactive' || o.name === 'trail') {
+      r[o.name] = this._option(o);
     } else if (o.name === 'paused') {
       if (this._option(o)) r.pause();
       else r.play();
@@ -97,6 +118,9 @@ export class PellunaRippleElement extends HTMLElement {
   // the attach under way, if any, is aborted and settled first.
   _build() {
     const generation = ++this._generation;
+    // One recording spans the element's rebuilds.
+    const recording = this._ripple && this._ripple._recording;
+    if (recording) this._recording = recording;
     this._drop();
     this._abortAttach();
     if (!this.src) {
@@ -105,7 +129,7 @@ export class PellunaRippleElement extends HTMLElement {
     }
     this._img.src = this.src;
     const abort = this._attaching = new AbortController();
-    const options = {...this._options(), signal: abort.signal};
+    const options = {...this._options(), signal: abort.signal, [RECORDING]: this._recording || undefined};
     const attached = this._settled.then(() => Ripple.attach(this._img, options)).then((r) => {
       if (generation !== this._generation) {
         r.destroy();

@@ -2,6 +2,8 @@
 
 export type RippleMode = 'rain' | 'storm' | 'mover' | 'off';
 export type RippleKernel = 'normal' | 'wide';
+export type RippleEngineChoice = 'auto' | 'gpu' | 'cpu';
+export type RippleEngine = 'gpu' | 'cpu';
 export type RipplePicture = string | URL | HTMLImageElement | ImageBitmap | ImageData;
 
 /**
@@ -16,6 +18,15 @@ export interface RippleOptions {
   mode?: RippleMode;
   /** The wave kernel, default 'normal'. */
   kernel?: RippleKernel;
+  /**
+   * Where the water runs, default 'auto'. 'gpu': WebGL2 integer shaders, the
+   * same bytes as the CPU; 'cpu': WebAssembly on the main thread; 'auto':
+   * the GPU where WebGL2 runs without a major performance caveat (no
+   * software or blocklisted GPU), else the CPU. A GPU is used only after it
+   * passes a self-test against the CPU, and a lost GPU context moves the
+   * surface to the CPU, its water still again.
+   */
+  engine?: RippleEngineChoice;
   /** Pointer and touch make drops, a two-finger tap or right click the next mode; default true. */
   interactive?: boolean;
   /** Diameter in cells of a drop made by pointer or touch: an integer from -2147483648 to 2147483647, default 10. */
@@ -35,6 +46,34 @@ export interface RippleOptions {
    * was. Once attach has resolved, the signal does nothing.
    */
   signal?: AbortSignal;
+  /**
+   * Drops along the path of a mouse or pen moving over the surface and of a
+   * finger dragging on it, default false (only while interactive). They come
+   * with the ticks, at most 4 a tick, of dropSize and trailStrength.
+   */
+  trail?: boolean;
+  /** Cells of path between two trail drops: a whole number 1 to 2147483647, default 8. */
+  trailSpacing?: number;
+  /** Height of a trail drop: a whole number -2147483648 to 2147483647, default 200. */
+  trailStrength?: number;
+  /**
+   * Keep a recording for script(), default false. Bounded: 100,000 inputs and
+   * 64 MiB of picture cells (width × height × 3 bytes a surface) over all
+   * surfaces; at the bound the recording stops and the script says truncated.
+   */
+  record?: boolean;
+}
+
+/**
+ * Where the engine's two wasm builds are, for pages whose bundler does not
+ * copy them beside the module (a string is read against the page's base URL).
+ * A `workerUrl` comes with the Worker engine; it is not taken yet.
+ */
+export interface RippleFiles {
+  /** The wasm SIMD build, by default pelluna.wasm beside the module. */
+  simdUrl?: string | URL;
+  /** The build for browsers without wasm SIMD, by default pelluna-scalar.wasm beside the module. */
+  scalarUrl?: string | URL;
 }
 
 export interface RippleDropDetail {
@@ -77,6 +116,12 @@ export declare class Ripple extends EventTarget {
    * (a 'resize' event). A failed attach leaves the target as it was.
    */
   static attach(target: Element, options?: RippleOptions): Promise<Ripple>;
+  /**
+   * Where the engine's files are; only before the engine first loads (the
+   * first attach or stats()), an Error after. A TypeError for a key other
+   * than these or a value that is no URL.
+   */
+  static configure(files: RippleFiles): void;
   /** The shared engine's memory figures. */
   static stats(): Promise<RippleStats>;
 
@@ -90,9 +135,13 @@ export declare class Ripple extends EventTarget {
   readonly paused: boolean;
   /** The canvas the ripple draws into. */
   readonly canvas: HTMLCanvasElement;
+  /** The engine that runs this surface now. */
+  readonly engine: RippleEngine;
   /** Ticks run since attach. */
   readonly ticks: number;
   interactive: boolean;
+  /** Whether the pointer leaves a trail of drops (a TypeError for a non-boolean). */
+  trail: boolean;
 
   /**
    * A drop at (x, y), finite CSS pixels of the target's content box whose
@@ -116,6 +165,11 @@ export declare class Ripple extends EventTarget {
    * target back its size, inline styles and pixels, and frees the surface.
    */
   destroy(): void;
+  /**
+   * The recording as JSON text (docs/script.md), for pelluna-render --script;
+   * also after destroy(). Throws unless attached with record: true.
+   */
+  script(): string;
 
   addEventListener<K extends keyof RippleEventMap>(
       type: K, listener: (this: Ripple, ev: RippleEventMap[K]) => unknown,

@@ -3,11 +3,13 @@
 // wave engine in WebAssembly. One engine instance and one wasm memory serve
 // every surface on the page; each surface's frame is an ImageData over that
 // memory, put on its canvas without a copy in JavaScript.
-import {live, newClock, pageHidden, reducedMotion, requestFrames, ticksDue, watchView} from './clock.mjs';
-import {loadEngine} from './engine.mjs';
-import {MODES, NEXT_MODE, abortError, checkMode, checkOptions, checkValue, fail} from './options.mjs';
+import {TICK_MS, live, newClock, pageHidden, reducedMotion, requestFrames, ticksDue, watchView} from './clock.mjs';
+import {configureEngine, loadEngine} from './engine.mjs';
+import {acquireGpu, gpuSurface} from './gpu.mjs';
+import {MODES, NEXT_MODE, abortError, checkMode, checkOption, checkOptions, checkValue, fail} from './options.mjs';
 import {canvasPixels, rasterise, resolvePicture} from './picture.mjs';
-import {cellAt, listenPointer} from './pointer.mjs';
+import {cellAt, listenPointer, newTrail, pointAt, trailClear, trailTake, trailTo} from './pointer.mjs';
+import {RECORDING, newRecording, recordSurface, scriptText, takeSurface} from './record.mjs';
 import {restoreStyles, setStyles} from './styles.mjs';
 import {backgroundUrl, cellsOf, chooseResolution, claim, classify, giveBackCanvas, hasRoom, keepCanvas,
         mountCanvas, pinCanvasSize, placeCanvas, release, surfaceBox, watchMoves} from './target.mjs';
@@ -22,6 +24,7 @@ export class Ripple extends EventTarget {
   // or options.signal's reason, leaving the target as it was.
   static async attach(target, options) {
     const o = checkOptions(options);
+    if (options) o[RECORDING] = options[RECORDING];  // the element's, across its rebuilds
     const kind = classify(target, o);
     // Asking for the 2d context makes one: not before the canvas is read or drawn.
     const needs2d = () => {
@@ -41,6 +44,9 @@ export class Ripple extends EventTarget {
       const picture = await resolvePicture(Ripple._defaultPicture(target, kind, o), o.signal);
       needs2d();
       const r = new Ripple(engine, target, kind, o, token);
+      // 'auto' takes only a GPU without a major performance caveat; 'gpu' any
+      // WebGL2 one. Either way it must pass the self-test first.
+      if (o.engine !== 'cpu') r._gpuContext = acquireGpu(engine, o.engine === 'auto');
       try {
         r._build(picture);
       } catch (err) {
@@ -54,6 +60,11 @@ export class Ripple extends EventTarget {
     } finally {
       if (o.signal) o.signal.removeEventListener('abort', onAbort);
     }
+  }
+
+  // Where the engine's builds are ({simdUrl, scalarUrl}), before the first attach.
+  static configure(settings) {
+    configureEngine(settings);
   }
 
   // The wasm engine's figures: heap bytes in use, memory size, live surfaces.
@@ -82,6 +93,9 @@ export class Ripple extends EventTarget {
     this._interactive = options.interactive;
     this._dropSize = options.dropSize;
     this._dropStrength = options.dropStrength;
+    this._trailOn = options.trail;
+    this._trailSpacing = options.trailSpacing;
+    this._trailStrength = options.trailStrength;
     this._askedResolution = options.resolution;
     this._paused = options.paused || reducedMotion();
     this._fit = kind === 'background' && getComputedStyle(target).backgroundSize === 'cover' ?
@@ -102,7 +116,13 @@ export class Ripple extends EventTarget {
     this._canvas = kind === 'canvas' ? target : document.createElement('canvas');
     this._context = null;
     this._image = null;
+    this._trail = newTrail();
+    this._gpuContext = null;  // the page's GPU, while this surface runs on it
+    this._gpu = null;         // this surface's side of it
+    this._unchanged = 0;      // ticks in a row that left the water as it was
+    this._idle = null;        // while the water rests: {next} the next tick's due time
     this._kept = kind === 'canvas' ? keepCanvas(target) : null;
+    this._recording = options.record ? options[RECORDING] || newRecording() : null;
   }
 
   get width() { return this._width; }
@@ -110,12 +130,20 @@ export class Ripple extends EventTarget {
   get mode() { return this._mode; }
   get paused() { return this._paused; }
   get canvas() { return this._canvas; }
-  // Ticks run since attach (every surface counts them, hidden or not).
-  get ticks() { return this._ticks; }
+  // The engine that runs this surface: 'gpu' or 'cpu' (the main thread).
+  get engine() { return this._gpu ? 'gpu' : 'cpu'; }
+  // Ticks run since attach, the periods spent resting included.
+  get ticks() { return this._ticks + this._idleTicks(performance.now()); }
   get interactive() { return this._interactive; }
   set interactive(on) {
-    this._interactive = checkValue('interactive', 'boolean', on);
+    this._interactive = checkOption('interactive', on);
     this._applyInteractive();
+  }
+  // Drops along the pointer's path (the options trailSpacing and trailStrength).
+  get trail() { return this._trailOn; }
+  set trail(on) {
+    this._trailOn = checkOption('trail', on);
+    if (!on) trailClear(this._trail);
   }
 
   // A drop at (x, y), CSS pixels of the target's content box (a background's padding box).
@@ -141,14 +169,18 @@ export class Ripple extends EventTarget {
   setMode(mode) {
     this._live();
     this._mode = checkMode(mode);
-    if (this._surface) this._engine.ex.pelluna_surface_set_mode(this._surface, MODES[mode]);
+    if (!this._surface) return this._emit('modechange', {mode});
+    this._wake();
+    this._engine.ex.pelluna_surface_set_mode(this._surface, MODES[mode]);
     this._emit('modechange', {mode});
   }
 
   pause() {
     this._live();
     if (this._paused) return;
+    this._wake();
     this._paused = true;
+    if (this._surface) this._engine.ex.pelluna_surface_note_pause(this._surface, 1);
     this._emit('pause');
   }
 
@@ -156,6 +188,7 @@ export class Ripple extends EventTarget {
     this._live();
     if (!this._paused) return;
     this._paused = false;
+    if (this._surface) this._engine.ex.pelluna_surface_note_pause(this._surface, 0);
     this._clock.next = null;
     this._emit('play');
     requestFrames();
@@ -188,6 +221,13 @@ export class Ripple extends EventTarget {
     } finally {
       if (this._pictureLoad === load) this._pictureLoad = null;
     }
+  }
+
+  // The recording as JSON text (docs/script.md), for pelluna-render --script;
+  // also after destroy().
+  script() {
+    if (!this._recording) throw fail('script() needs the option record: true');
+    return scriptText(this._recording, this._engine.ex);
   }
 
   // Removes what the library added to the page, gives a canvas target back
@@ -227,7 +267,6 @@ export class Ripple extends EventTarget {
     if (!hasRoom(el, surfaceBox(el, this._kind))) return false;
     if (this._kind === 'canvas') pinCanvasSize(canvas, this._saved);
     if (!this._rebuild(false)) return false;
-    this._engine.ex.pelluna_surface_start(this._surface, MODES[this._mode]);
     mountCanvas(this._kind, this._target, canvas, this._saved);
     this._place();
     this._applyInteractive();
@@ -244,26 +283,30 @@ export class Ripple extends EventTarget {
     this._resolution = chooseResolution(box, this._askedResolution);
     const [cw, ch] = cellsOf(box, this._resolution);
     if (!always && this._surface && cw === this._width && ch === this._height) return false;
-    const first = !this._surface;
-    this._newSurface(rasterise(this._picture, cw, ch, this._fit), cw, ch, first);
+    this._newSurface(rasterise(this._picture, cw, ch, this._fit), cw, ch);
     this._pictureDue = false;
     this._canvas.width = cw;
     this._canvas.height = ch;
     this._context = this._canvas.getContext('2d', {alpha: false});
     this._image = null;
+    trailClear(this._trail);  // its paths were in the old surface's cells
     this._present();
     return true;
   }
 
   // The engine's cw x ch surface from rgba; the old one, if any, is freed
-  // and its generator state carried on, its mode set directly (the first
-  // one's start is _firstSurface's).
-  _newSurface(rgba, cw, ch, first) {
+  // and its generator state and mode carried on, the mode set directly. The
+  // first starts in its mode as pelluna-render --mode does.
+  _newSurface(rgba, cw, ch) {
     const ex = this._engine.ex;
     const block = ex.malloc(cw * ch * 4);
     if (!block) throw fail(`no memory for a ${cw} × ${ch} surface`);
     this._engine.bytes().set(rgba, block);
+    this._freeGpu();
+    this._wake();
+    const first = !this._surface;
     if (this._surface) {
+      if (this._recording) takeSurface(this._recording, ex, this._surface);
       this._random = ex.pelluna_surface_random(this._surface);
       ex.pelluna_surface_free(this._surface);
       this._surface = 0;
@@ -274,7 +317,46 @@ export class Ripple extends EventTarget {
     this._surface = surface;
     this._width = cw;
     this._height = ch;
-    if (!first) ex.pelluna_surface_set_mode(surface, MODES[this._mode]);
+    if (this._recording) {
+      recordSurface(this._recording, ex, surface, {width: cw, height: ch, kernel: this._wide ? 'wide' : 'normal',
+                                                   paused: this._paused});
+    }
+    if (first) ex.pelluna_surface_start(surface, MODES[this._mode]);
+    else ex.pelluna_surface_set_mode(surface, MODES[this._mode]);
+    if (this._gpuContext) this._startGpu();
+  }
+
+  // From here the GPU steps and renders this surface; the wasm surface
+  // decides the drops. A GPU that fails to take it leaves it on the CPU.
+  _startGpu() {
+    try {
+      this._gpu = gpuSurface(this._gpuContext, this._engine, this._surface);
+      this._onGpuLost = () => this._gpuLost();
+      this._gpuContext.users.add(this._onGpuLost);
+    } catch (err) {
+      this._gpu = null;
+      this._gpuContext = null;
+    }
+  }
+
+  _freeGpu() {
+    if (!this._gpu) return;
+    this._gpuContext.users.delete(this._onGpuLost);
+    this._gpu.destroy();
+    this._gpu = null;
+  }
+
+  // The browser took the GPU away: the surface carries on on the CPU, its
+  // water still again, in the same mode.
+  _gpuLost() {
+    this._freeGpu();
+    this._gpuContext = null;
+    if (this._destroyed) return;
+    try {
+      this._rebuild(true);
+    } catch (error) {
+      this._emit('error', {error});
+    }
   }
 
   // The frame's ImageData over wasm memory; made anew when memory has grown.
@@ -291,19 +373,68 @@ export class Ripple extends EventTarget {
 
   // Puts the part of the frame that changed since the last present on the canvas.
   _present() {
+    if (this._destroyed || !this._surface) return;
+    if (this._gpu) {
+      this._gpu.show(this._context);
+      return;
+    }
     const ex = this._engine.ex;
-    if (!this._surface || !ex.pelluna_surface_take_dirty(this._surface, this._engine.rect)) return;
+    if (!ex.pelluna_surface_take_dirty(this._surface, this._engine.rect)) return;
     const [l, t, r, b] = new Int32Array(ex.memory.buffer, this._engine.rect, 4);
     this._context.putImageData(this._frameImage(), 0, 0, l, t, r - l, b - t);
   }
 
+  // Trail drops come first; a 'drop' listener of one may destroy the
+  // ripple: then no more. Without an automatic mode, a tick also tells
+  // whether it left the water as it was; on the GPU that answer comes a
+  // frame or so late.
   _tick() {
-    this._engine.ex.pelluna_surface_tick(this._surface);
+    for (const [x, y] of trailTake(this._trail)) {
+      if (!this._destroyed) this._dropCell(x, y, this._dropSize, this._trailStrength);
+    }
+    if (this._destroyed) return;
+    const watch = this._mode === 'off';
+    if (this._gpu) {
+      this._gpu.tick(watch);
+      this._unchanged = watch ? this._gpu.unchangedTicks() : 0;
+    } else {
+      const ex = this._engine.ex;
+      ex.pelluna_surface_tick(this._surface);
+      this._unchanged = watch && ex.pelluna_surface_unchanged(this._surface) ? this._unchanged + 1 : 0;
+    }
     this._ticks++;
   }
 
   _runs() {
-    return !this._destroyed && !this._paused && this._inView && !pageHidden();
+    return !this._destroyed && !this._paused && this._inView && !pageHidden() && !this._idle;
+  }
+
+  // Two ticks in a row that changed no cell: both maps are equal and the
+  // step maps them to themselves, so no later tick can change the frame.
+  // The surface then asks for no animation frame until something wakes it.
+  _rest() {
+    if (this._unchanged >= 2 && !this._idle) this._idle = {next: this._clock.next};
+  }
+
+  // The periods the surface would have ticked while resting, up to now.
+  _idleTicks(now) {
+    const idle = this._idle;
+    if (!idle || idle.next === null || now < idle.next) return 0;
+    return Math.floor((now - idle.next) / TICK_MS) + 1;
+  }
+
+  // A drop, a mode, a picture, a pause or the page's visibility: the resting
+  // periods are counted, and the ticks go on in the same phase.
+  _wake() {
+    this._unchanged = 0;
+    if (this._gpu) this._gpu.forgetStill();
+    if (!this._idle) return;
+    const n = this._idleTicks(performance.now());
+    this._ticks += n;
+    if (n && this._surface) this._engine.ex.pelluna_surface_rested(this._surface, n);
+    if (this._idle.next !== null) this._clock.next = this._idle.next + n * TICK_MS;
+    this._idle = null;
+    requestFrames();
   }
 
   // One animation frame: the ticks due on the surface's period.
@@ -313,6 +444,7 @@ export class Ripple extends EventTarget {
     const due = ticksDue(this._clock, now);
     for (let i = 0; i < due; ++i) this._tick();
     if (due) this._present();
+    this._rest();
   }
 
   _place() {
@@ -344,6 +476,13 @@ export class Ripple extends EventTarget {
       cellAt: (x, y) => this._cellAt(x, y),
       drop: ([x, y]) => this._dropCell(x, y, this._dropSize, this._dropStrength),
       nextMode: () => this._nextMode(),
+      trail: () => this._trailOn && this._interactive && !this._destroyed,
+      pointAt: (x, y) => pointAt(surfaceBox(this._boxElement(), this._kind), this._width, this._height, x, y),
+      // A queued trail drop wakes a resting surface, as any drop does.
+      trailTo: (id, p) => {
+        trailTo(this._trail, id, p, this._trailSpacing);
+        if (this._trail.queue.length) this._wake();
+      },
     });
     if (typeof ResizeObserver !== 'undefined') {
       const ro = new ResizeObserver(() => this._resized());
@@ -356,6 +495,7 @@ export class Ripple extends EventTarget {
       if (this._moves) this._observers.push(this._moves);
     }
     const io = watchView(this._canvas.isConnected ? this._canvas : this._target, (inView) => {
+      if (inView !== this._inView) this._wake();
       if (inView && !this._inView) this._clock.next = null;
       this._inView = inView;
       requestFrames();
@@ -389,6 +529,7 @@ export class Ripple extends EventTarget {
   }
 
   _dropCell(x, y, size, strength) {
+    this._wake();
     this._engine.ex.pelluna_surface_drop(this._surface, x, y, size, strength);
     this._emit('drop', {x, y, size, strength});
   }
@@ -409,6 +550,8 @@ export class Ripple extends EventTarget {
     if (this._kind !== 'canvas' && this._canvas.parentNode) this._canvas.remove();
     restoreStyles(this._saved);
     if (this._kept) giveBackCanvas(this._canvas, this._kept);
+    this._freeGpu();
+    if (this._surface && this._recording) takeSurface(this._recording, this._engine.ex, this._surface);
     if (this._surface) this._engine.ex.pelluna_surface_free(this._surface);
     this._surface = 0;
     this._image = null;

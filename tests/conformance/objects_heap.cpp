@@ -1,5 +1,6 @@
 // Objects and heap: bitmap descriptions, stock objects, a memory DC's
 // default bitmap, selection rules, BitBlt's edge cases and HeapFree.
+#include <stdio.h>
 #include <string.h>
 
 #include "transcript.h"
@@ -182,6 +183,100 @@ void Blits(HDC hdcScreen) {
     DeleteObject(hbmSrc);
 }
 
+// The 3 x 1 bitmap's one row as a DIB of nBits per pixel.
+const char *Row3(HDC hdc, HBITMAP hbm, WORD nBits) {
+    BYTE row[12];
+    memset(row, 0xAA, sizeof(row));
+    BITMAPINFO bmi = DibInfo(3, 1, nBits);
+    GetDIBits(hdc, hbm, 0, 1, row, &bmi, DIB_RGB_COLORS);
+    return Hex(row, sizeof(row));
+}
+
+// The fourth byte of a 32-bit DIB: kept by SetDIBits, given back by
+// GetDIBits and carried by BitBlt; a 24-bit write clears it.
+void FourthByte(HDC hdcScreen) {
+    static const BYTE kPixels[] = {0x11, 0x22, 0x33, 0x7F, 0xFF, 0xFF,
+                                   0xFF, 0x80, 0xFF, 0xFF, 0xFF, 0};
+    HBITMAP hbm = CreateCompatibleBitmap(hdcScreen, 3, 1);
+    HDC hdc = CreateCompatibleDC(hdcScreen);
+    BITMAPINFO bmi32 = DibInfo(3, 1, 32);
+    BITMAPINFO bmi24 = DibInfo(3, 1, 24);
+    Out("fourth.set: ret=%d", SetDIBits(hdc, hbm, 0, 1, kPixels, &bmi32, DIB_RGB_COLORS));
+    Out("fourth.get32: bytes=%s", Row3(hdc, hbm, 32));
+    Out("fourth.get24: bytes=%s", Row3(hdc, hbm, 24));
+    // Copied into a second bitmap, and into a monochrome one, where only
+    // the background colour, white with a fourth byte of 0, stays white.
+    HBITMAP hbmCopy = CreateCompatibleBitmap(hdcScreen, 3, 1);
+    HDC hdcCopy = CreateCompatibleDC(hdcScreen);
+    HBITMAP hbmMono = CreateCompatibleBitmap(hdcCopy, 3, 1);
+    HGDIOBJ hOld = SelectObject(hdc, hbm);
+    HGDIOBJ hOldCopy = SelectObject(hdcCopy, hbmCopy);
+    BitBlt(hdcCopy, 0, 0, 3, 1, hdc, 0, 0, SRCCOPY);
+    SelectObject(hdcCopy, hbmMono);
+    BitBlt(hdcCopy, 0, 0, 3, 1, hdc, 0, 0, SRCCOPY);
+    SelectObject(hdcCopy, hOldCopy);
+    SelectObject(hdc, hOld);
+    Out("fourth.blit: bytes=%s", Row3(hdc, hbmCopy, 32));
+    Out("fourth.blit_mono: bytes=%s", Row3(hdc, hbmMono, 32));
+    SetDIBits(hdc, hbm, 0, 1, kPixels, &bmi24, DIB_RGB_COLORS);
+    Out("fourth.after24: bytes=%s", Row3(hdc, hbm, 32));
+    DeleteDC(hdcCopy);
+    DeleteDC(hdc);
+    DeleteObject(hbmMono);
+    DeleteObject(hbmCopy);
+    DeleteObject(hbm);
+}
+
+// Sizes of CreateCompatibleBitmap at and below zero, on the screen DC and
+// on a fresh memory DC.
+void BitmapSizes(HDC hdcScreen) {
+    static const int kSizes[][2] = {{-1, 3}, {3, -1}, {-2, -5}, {0, 3},  {3, 0},
+                                    {0, 0},  {-3, 0}, {0, -3},  {-1, -1}};
+    HDC hdcMem = CreateCompatibleDC(hdcScreen);
+    const HDC kDcs[] = {hdcScreen, hdcMem};
+    for (int i = 0; i < 2; ++i) {
+        for (const int *s : kSizes) {
+            char name[40];
+            snprintf(name, sizeof(name), "%s_%d_%d", i ? "memdc" : "screen", s[0], s[1]);
+            HBITMAP hbm = CreateCompatibleBitmap(kDcs[i], s[0], s[1]);
+            Out("obj.size %s: nonnull=%d", name, hbm != NULL);
+            if (hbm != NULL) DescribeBitmap(name, hbm);
+            DeleteObject(hbm);
+        }
+    }
+    DeleteDC(hdcMem);
+}
+
+// DeleteObject on a bitmap still selected: the bitmap lives on in its DC
+// and goes when it is deselected, or when the DC goes.
+void DeleteSelected(HDC hdcScreen) {
+    for (int nEnd = 0; nEnd < 2; ++nEnd) {
+        const char *pszEnd = nEnd ? "deletedc" : "deselect";
+        HDC hdc = CreateCompatibleDC(hdcScreen);
+        HBITMAP hbm = CreateCompatibleBitmap(hdcScreen, 2, 2);
+        HGDIOBJ hOld = SelectObject(hdc, hbm);
+        Out("obj.delete_selected %s: ret=%d", pszEnd, DeleteObject(hbm) != 0);
+        BITMAP bm;
+        Out("obj.delete_selected %s alive: ret_is_size=%d", pszEnd,
+            GetObjectA(hbm, sizeof(bm), &bm) == (int)sizeof(bm));
+        BYTE grey[2 * 8];
+        memset(grey, 0x44, sizeof(grey));
+        BITMAPINFO bmi = DibInfo(2, -2, 24);
+        Out("obj.delete_selected %s setdibits: ret=%d", pszEnd,
+            SetDIBits(hdc, hbm, 0, 2, grey, &bmi, DIB_RGB_COLORS));
+        Out("obj.delete_selected %s pixel: %s", pszEnd, PixelOf(hdc, hbm, 1, 1, 2, 2));
+        if (nEnd) {
+            DeleteDC(hdc);
+        } else {
+            Out("obj.delete_selected deselect: back=%d", SelectObject(hdc, hOld) == hbm);
+        }
+        int nObject = GetObjectA(hbm, sizeof(bm), &bm);
+        Out("obj.delete_selected %s gone: getobject=%d delete=%d", pszEnd, nObject,
+            DeleteObject(hbm) != 0);
+        if (!nEnd) DeleteDC(hdc);
+    }
+}
+
 }  // namespace
 
 void RunObjectsAndHeap(void) {
@@ -191,5 +286,8 @@ void RunObjectsAndHeap(void) {
     MemoryDcDefaults(hdcScreen);
     MonochromeWrites(hdcScreen);
     Blits(hdcScreen);
+    FourthByte(hdcScreen);
+    BitmapSizes(hdcScreen);
+    DeleteSelected(hdcScreen);
     ReleaseDC(NULL, hdcScreen);
 }

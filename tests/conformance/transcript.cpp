@@ -56,6 +56,7 @@ int main(void) {
     RunObjectsAndHeap();
     RunWindowsAndMessages();
     RunTimers();
+    RunCodePage936();
     Out("end");
     fflush(stdout);
     return 0;

@@ -26,5 +26,6 @@ void RunDibTransfers(void);
 void RunObjectsAndHeap(void);
 void RunWindowsAndMessages(void);
 void RunTimers(void);
+void RunCodePage936(void);
 
 #endif  // PELLUNA_TESTS_CONFORMANCE_TRANSCRIPT_H

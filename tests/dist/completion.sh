@@ -12,7 +12,7 @@ cd "$work" || exit 1
 mkdir sub
 touch a.pgm b.PNG c.txt d.jpeg e.gif f.webp g.ppm h.bmp i.mp4 'j k.jpg'
 failed=0
-pictures="a.pgm b.PNG d.jpeg g.ppm h.bmp j k.jpg sub "
+pictures="a.pgm b.PNG d.jpeg e.gif f.webp g.ppm h.bmp j k.jpg sub "
 
 # offers SETUP WORDS...: what completing the last word offers, sorted, on
 # one line; the first word is the command.

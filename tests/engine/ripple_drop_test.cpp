@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ripple_drop.h"
 #include "surface_fixture.h"
 
 namespace {
@@ -93,6 +94,57 @@ TEST(RippleDrop, WideModeCutsTheDiscToHalfItsRows) {
         int expected = (y < 13 || y > 17) ? 0 : y == 15 ? 11 : 9;
         EXPECT_EQ(n, expected) << "row " << y;
     }
+}
+
+// The runs of RippleDropSpans, painted in order, give the same map as
+// RippleDrop, for every shape, clip and extreme argument.
+TEST(RippleDrop, SpansPaintTheSameCells) {
+    const struct {
+        LONG w, h;
+        int x, y, size;
+    } kCases[] = {
+        {100, 100, 50, 50, 10},  {100, 100, 50, 50, 11}, {100, 100, 50, 50, 0},
+        {100, 100, 50, 50, -7},  {320, 224, 0, 0, 10},   {320, 224, 319, 223, 40},
+        {100, 100, -5, 50, 10},  {100, 100, 50, 102, 10}, {3, 3, 1, 1, 2},
+        {7, 5, 0, 0, INT_MAX},   {7, 5, INT_MIN, 0, INT_MAX}, {7, 5, 3, 2, INT_MIN},
+        {7, 5, INT_MAX, INT_MAX, INT_MAX}, {64, 9, 30, 4, 1000000},
+    };
+    for (DWORD wide : {0u, (DWORD)RF_WIDE}) {
+        for (const auto &c : kCases) {
+            SurfaceFixture a(c.w, c.h, RF_ACTIVE | wide), b(c.w, c.h, RF_ACTIVE | wide);
+            RippleDrop(&a.r, c.x, c.y, c.size, -3);
+            std::vector<RIPPLE_SPAN> spans((size_t)c.h);
+            LONG n = RippleDropSpans(&b.r, c.x, c.y, c.size, -3, spans.data(), c.h);
+            for (LONG k = 0; k < n; ++k) {
+                ASSERT_LE(spans[k].xLeft, spans[k].xRight);
+                for (LONG i = spans[k].xLeft; i <= spans[k].xRight; ++i)
+                    b.Cur(i, spans[k].y) = spans[k].nStrength;
+            }
+            EXPECT_EQ(a.CurMap(), b.CurMap()) << c.w << "x" << c.h << " at (" << c.x << ","
+                                              << c.y << ") size " << c.size << (wide ? " wide" : "");
+        }
+    }
+}
+
+// With a sink the map stays as it was and the sink gets the drop as called.
+TEST(RippleDrop, SinkTakesTheDropInsteadOfTheMap) {
+    struct CALL {
+        int n, x, y, size, strength;
+    } call = {};
+    auto sink = [](void *pContext, int x, int y, int size, int strength) {
+        CALL *c = (CALL *)pContext;
+        *c = CALL{c->n + 1, x, y, size, strength};
+    };
+    SurfaceFixture f(20, 20, 0);
+    RippleSetDropSink(&f.r, sink, &call);
+    RippleDrop(&f.r, 10, 11, 4, 300);
+    EXPECT_EQ(call.n, 1);
+    EXPECT_EQ(call.x + call.y + call.size + call.strength, 10 + 11 + 4 + 300);
+    EXPECT_EQ(f.CurMap(), std::vector<LONG>(400, 0));
+    EXPECT_EQ(f.r.dwFlags, RF_ACTIVE);
+    RippleSetDropSink(&f.r, NULL, NULL);
+    RippleDrop(&f.r, 10, 11, 4, 300);
+    EXPECT_EQ(f.Cur(10, 11), 300);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // LoadBitmapA and the BMP file reader behind it.
 #include <cmath>
+#include <string>
 
 #include "bitmap_load.h"
 #include "bmp_writer.h"
@@ -243,8 +244,18 @@ TEST_F(BitmapLoad, RunLengthFormsAreRead) {
     }
 }
 
+// A channel of n bits as 8 bits: its bits written out again and again from
+// the top, the first 8 kept (what the reference readers give).
+uint32_t Repeated(uint32_t v, int nBits) {
+    std::string sBits;
+    while (sBits.size() < 8) {
+        for (int i = nBits - 1; i >= 0; --i) sBits += (v >> i) & 1 ? '1' : '0';
+    }
+    return (uint32_t)std::stoul(sBits.substr(0, 8), nullptr, 2);
+}
+
 // 16- and 32-bit pixels through their colour masks, each channel scaled to
-// 8 bits with rounding.
+// 8 bits: a wider one's top 8 bits, a narrower one's bits repeated.
 TEST_F(BitmapLoad, BitFieldFormsAreRead) {
     auto le = [](std::vector<uint32_t> px, int nBytes) {
         std::vector<unsigned char> b;
@@ -253,9 +264,7 @@ TEST_F(BitmapLoad, BitFieldFormsAreRead) {
         }
         return b;
     };
-    auto scale = [](uint32_t v, int nBits) {
-        return (uint32_t)std::lround(v * 255.0 / ((1 << nBits) - 1));
-    };
+    auto scale = Repeated;
     auto rgb = [](uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; };
     // 2 x 2, bottom-up: the first two values are the bottom row.
     const struct {
@@ -306,6 +315,28 @@ TEST_F(BitmapLoad, BitFieldFormsAreRead) {
     std::vector<unsigned char> f =
         BuildBmp({40, 2, 2, 16, 3, {}, {0xF0F0, 0x0F00, 0x000F}, le({0, 0, 0, 0}, 2)});
     EXPECT_EQ(nullptr, BitmapFromBmpFile(f.data(), f.size())) << "a mask with a gap";
+}
+
+// Every value of every channel width from 1 to 7 bits, in 32-bit bit-field
+// pixels: red, green and blue of width n side by side, each value once per
+// channel. Rounding (v * 255 / max) is 1 off for some of them, such as 5-bit
+// 3 (24, not 25) and 6-bit 11 (44, not 45).
+TEST_F(BitmapLoad, NarrowChannelsRepeatTheirTopBits) {
+    EXPECT_EQ(24u, Repeated(3, 5));
+    EXPECT_EQ(44u, Repeated(11, 6));
+    for (int n = 1; n <= 7; ++n) {
+        SCOPED_TRACE(std::to_string(n) + " bits");
+        const uint32_t nMax = (1u << n) - 1;
+        Dib dib = {40, (int)nMax + 1, 1, 32, 3, {}, {nMax << (2 * n), nMax << n, nMax}, {}};
+        std::vector<uint32_t> shown;
+        for (uint32_t v = 0; v <= nMax; ++v) {
+            uint32_t r = v, g = nMax - v, b = (v + 1) & nMax;
+            uint32_t p = r << (2 * n) | g << n | b;
+            for (int k = 0; k < 4; ++k) dib.bits.push_back((unsigned char)(p >> (8 * k)));
+            shown.push_back(Repeated(r, n) << 16 | Repeated(g, n) << 8 | Repeated(b, n));
+        }
+        ExpectBitmap(BuildBmp(dib), dib.w, 1, shown);
+    }
 }
 
 TEST_F(BitmapLoad, EveryTruncationIsRefused) {

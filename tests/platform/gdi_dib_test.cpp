@@ -73,14 +73,16 @@ TEST_P(DibTest, SetDIBitsReadsRowsInTheGivenLayout) {
     HBITMAP hbm = MakePatternBitmap(c.w, c.h, [](int, int) { return 0u; });
     BITMAPINFO bmi = Info(c.w, c.bTopDown ? -c.h : c.h, c.nBits);
     std::vector<BYTE> dib = ExpectedDib(c, 0x77);
+    // A 32-bit DIB's fourth byte is kept, and a 32-bit read gives it back.
+    uint32_t uFourth = c.nBits == 32 ? 0x99000000u : 0;
     if (c.nBits == 32) {
-        for (size_t i = 3; i < dib.size(); i += 4) dib[i] = 0x99;  // the unused byte is ignored
+        for (size_t i = 3; i < dib.size(); i += 4) dib[i] = 0x99;
     }
     EXPECT_EQ(c.h, SetDIBits(NULL, hbm, 0, (UINT)c.h, dib.data(), &bmi, DIB_RGB_COLORS));
     std::vector<uint32_t> px = ReadBitmap(hbm, c.w, c.h);
     for (int y = 0; y < c.h; ++y) {
         for (int x = 0; x < c.w; ++x) {
-            ASSERT_EQ(Pattern(x, y), px[(size_t)(y * c.w + x)]) << x << "," << y;
+            ASSERT_EQ(Pattern(x, y) | uFourth, px[(size_t)(y * c.w + x)]) << x << "," << y;
         }
     }
     DeleteObject(hbm);
@@ -95,6 +97,39 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DibTest,
                                            DibCase{3, 4, 32, false, 12}));
 
 using DibLimits = PlatformTest;
+
+// The fourth byte travels with the pixel through BitBlt; a 24-bit write
+// clears it; onto a monochrome bitmap only the exact background colour
+// (white, fourth byte 0) stays white.
+TEST_F(DibLimits, TheFourthByteTravelsWithThePixel) {
+    const BYTE kDib[] = {0x11, 0x22, 0x33, 0x7F, 0xFF, 0xFF, 0xFF, 0x80, 0xFF, 0xFF, 0xFF, 0x00};
+    HBITMAP hbm = MakePatternBitmap(3, 1, [](int, int) { return 0u; });
+    HBITMAP hbmCopy = MakePatternBitmap(3, 1, [](int, int) { return 0u; });
+    HDC hdc = CreateCompatibleDC(NULL), hdcCopy = CreateCompatibleDC(NULL);
+    HBITMAP hbmMono = CreateCompatibleBitmap(hdcCopy, 3, 1);
+    BITMAPINFO bmi = Info(3, 1, 32);
+    ASSERT_EQ(1, SetDIBits(NULL, hbm, 0, 1, kDib, &bmi, DIB_RGB_COLORS));
+    const std::vector<uint32_t> want = {0x7F332211u, 0x80FFFFFFu, 0x00FFFFFFu};
+    EXPECT_EQ(want, ReadBitmap(hbm, 3, 1));
+    HGDIOBJ hOld = SelectObject(hdc, hbm);
+    HGDIOBJ hOldCopy = SelectObject(hdcCopy, hbmCopy);
+    BitBlt(hdcCopy, 0, 0, 3, 1, hdc, 0, 0, SRCCOPY);
+    SelectObject(hdcCopy, hbmMono);
+    BitBlt(hdcCopy, 0, 0, 3, 1, hdc, 0, 0, SRCCOPY);
+    SelectObject(hdcCopy, hOldCopy);
+    SelectObject(hdc, hOld);
+    EXPECT_EQ(want, ReadBitmap(hbmCopy, 3, 1));
+    EXPECT_EQ((std::vector<uint32_t>{0, 0, 0x00FFFFFFu}), ReadBitmap(hbmMono, 3, 1));
+    BITMAPINFO bmi24 = Info(3, 1, 24);
+    ASSERT_EQ(1, SetDIBits(NULL, hbm, 0, 1, kDib, &bmi24, DIB_RGB_COLORS));
+    EXPECT_EQ((std::vector<uint32_t>{0x00332211u, 0x00FFFF7Fu, 0x00FF80FFu}),
+              ReadBitmap(hbm, 3, 1));
+    DeleteDC(hdc);
+    DeleteDC(hdcCopy);
+    DeleteObject(hbmMono);
+    DeleteObject(hbmCopy);
+    DeleteObject(hbm);
+}
 
 // A bottom-up DIB may start at any scan line (0 is the bottom row): its
 // rows land from bitmap row h - 1 - start upwards, the rest stays.
@@ -250,6 +285,22 @@ TEST_F(DibLimits, SixteenBitDibsHoldFiveBitsAChannel) {
     EXPECT_EQ((std::vector<uint32_t>{0x000810FFu, 0x00FF8400u}), ReadBitmap(hbm, 2, 1));
     DeleteDC(hdc);
     DeleteObject(hbm);
+    // Every 5-bit value, in each channel: abcde comes back as abcdeabc.
+    HBITMAP hbmAll = MakePatternBitmap(32, 1, [](int, int) { return 0u; });
+    BITMAPINFO bmiAll = Info(32, 1, 16);
+    std::vector<BYTE> words;
+    std::vector<uint32_t> wantPx;
+    for (uint32_t v = 0; v < 32; ++v) {
+        uint32_t r = v, g = 31 - v, b = (v * 7) % 32;
+        uint32_t w = r << 10 | g << 5 | b;
+        words.push_back((BYTE)w);
+        words.push_back((BYTE)(w >> 8));
+        auto widen = [](uint32_t c) { return c << 3 | c >> 2; };
+        wantPx.push_back(widen(r) << 16 | widen(g) << 8 | widen(b));
+    }
+    ASSERT_EQ(1, SetDIBits(NULL, hbmAll, 0, 1, words.data(), &bmiAll, DIB_RGB_COLORS));
+    EXPECT_EQ(wantPx, ReadBitmap(hbmAll, 32, 1));
+    DeleteObject(hbmAll);
 }
 
 // Without a buffer GetDIBits describes: the bitmap for a bit count of 0

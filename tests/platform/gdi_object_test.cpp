@@ -37,15 +37,16 @@ TEST_F(GdiObjects, GetObjectDescribesAScreenBitmap) {
     EXPECT_EQ(1, bm.bmPlanes);
     EXPECT_EQ(32, bm.bmBitsPixel);
     EXPECT_EQ(nullptr, bm.bmBits);
-    EXPECT_EQ(nullptr, CreateCompatibleBitmap(hdcScreen, 3, -1));
     EXPECT_EQ(nullptr, CreateCompatibleBitmap(hdcScreen, 100000, 100000));
+    EXPECT_EQ(nullptr, CreateCompatibleBitmap(hdcScreen, INT32_MIN, 1));
     DeleteObject(hbm);
     ReleaseDC(NULL, hdcScreen);
 }
 
 // A memory DC starts with a 1 x 1 black monochrome bitmap and makes
 // monochrome bitmaps while it holds it; a size of zero gives 1 x 1
-// monochrome anywhere. Colours written into them turn black or white.
+// monochrome anywhere, a negative one counts as its magnitude. Colours
+// written into them turn black or white.
 TEST_F(GdiObjects, MonochromeBitmaps) {
     HDC hdcScreen = GetDC(NULL), hdcMem = CreateCompatibleDC(hdcScreen);
     HBITMAP hbmColour = CreateCompatibleBitmap(hdcScreen, 4, 1);
@@ -54,11 +55,11 @@ TEST_F(GdiObjects, MonochromeBitmaps) {
         int cx, cy;
         LONG nWidth, nHeight, nWidthBytes;
         WORD nBits;
-    } kCases[] = {{hdcMem, 17, 2, 17, 2, 4, 1},
-                  {hdcMem, 0, 0, 1, 1, 2, 1},
-                  {hdcScreen, 3, 0, 1, 1, 2, 1},
-                  {hdcScreen, 3, 2, 3, 2, 12, 32},
-                  {hdcMem, 0, 5, 1, 1, 2, 1}};
+    } kCases[] = {{hdcMem, 17, 2, 17, 2, 4, 1},     {hdcMem, 0, 0, 1, 1, 2, 1},
+                  {hdcScreen, 3, 0, 1, 1, 2, 1},    {hdcScreen, 3, 2, 3, 2, 12, 32},
+                  {hdcMem, 0, 5, 1, 1, 2, 1},       {hdcScreen, -1, 3, 1, 3, 4, 32},
+                  {hdcScreen, -2, -5, 2, 5, 8, 32}, {hdcMem, 3, -1, 3, 1, 2, 1},
+                  {hdcScreen, -3, 0, 1, 1, 2, 1}};
     for (const auto &c : kCases) {
         HBITMAP hbm = CreateCompatibleBitmap(c.hdc, c.cx, c.cy);
         BITMAP bm = {};
@@ -100,20 +101,44 @@ TEST_F(GdiObjects, MonochromeBitmaps) {
     ReleaseDC(NULL, hdcScreen);
 }
 
-TEST_F(GdiObjects, ABitmapLivesInOneDcAtATimeAndIsNotDeletedThere) {
+TEST_F(GdiObjects, ABitmapLivesInOneDcAtATime) {
     HDC hdcA = CreateCompatibleDC(NULL), hdcB = CreateCompatibleDC(NULL);
     HBITMAP hbm = CreateCompatibleBitmap(hdcA, 2, 2);
     HGDIOBJ hDefault = SelectObject(hdcA, hbm);
     EXPECT_EQ(nullptr, SelectObject(hdcB, hbm));
     EXPECT_EQ(hbm, SelectObject(hdcA, hbm));  // again into the same DC is fine
-    EXPECT_FALSE(DeleteObject(hbm));
-    EXPECT_EQ(2u + 1u, HeadlessLiveGdiObjects());
     SelectObject(hdcA, hDefault);
     EXPECT_NE(nullptr, SelectObject(hdcB, hbm));
     EXPECT_TRUE(DeleteDC(hdcB));  // deleting the DC hands the bitmap back
     EXPECT_TRUE(DeleteObject(hbm));
     EXPECT_FALSE(DeleteObject(hbm));
     DeleteDC(hdcA);
+}
+
+// DeleteObject on a selected bitmap succeeds; the bitmap stays the DC's
+// drawing target and goes when the DC selects another, or is deleted.
+TEST_F(GdiObjects, ADeletedBitmapGoesWhenItsDcLetsItGo) {
+    for (bool bDeleteDc : {false, true}) {
+        HDC hdc = CreateCompatibleDC(NULL);
+        HBITMAP hbm = MakePatternBitmap(2, 1, [](int, int) { return 0x00123456u; });
+        HGDIOBJ hDefault = SelectObject(hdc, hbm);
+        EXPECT_TRUE(DeleteObject(hbm));
+        EXPECT_FALSE(DeleteObject(hbm));  // once
+        EXPECT_EQ(2u, HeadlessLiveGdiObjects());
+        BITMAP bm;
+        EXPECT_EQ((int)sizeof(bm), GetObjectA(hbm, sizeof(bm), &bm));
+        EXPECT_EQ((std::vector<uint32_t>{0x00123456u, 0x00123456u}), ReadBitmap(hbm, 2, 1));
+        EXPECT_EQ(hbm, SelectObject(hdc, hbm));  // reselecting it keeps it
+        if (bDeleteDc) {
+            EXPECT_TRUE(DeleteDC(hdc));
+        } else {
+            EXPECT_EQ(hbm, SelectObject(hdc, hDefault));
+        }
+        EXPECT_EQ(bDeleteDc ? 0u : 1u, HeadlessLiveGdiObjects()) << bDeleteDc;
+        EXPECT_EQ(0, GetObjectA(hbm, sizeof(bm), &bm));
+        EXPECT_FALSE(DeleteObject(hbm));
+        if (!bDeleteDc) DeleteDC(hdc);
+    }
 }
 
 TEST_F(GdiObjects, StaleAndBogusHandlesFailCleanly) {

@@ -1,8 +1,11 @@
 // The picture decoders on files made here with the reference encoders, and
 // on the reproducers of past faults kept with the fuzz seeds.
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -198,6 +201,150 @@ Bytes Bmp(const Samples &s, int nBits, bool bTopDown) {
     return b;
 }
 
+// A GIF frame: where it lies on the screen, its own colour table (none:
+// the screen's), the transparent index (-1: none), its indices row by row.
+struct GifFrame {
+    int left, top, w, h;
+    bool bInterlace;
+    std::vector<uint32_t> localMap;  // 0x00RRGGBB, a power of 2 entries
+    int nTransparent;
+    Bytes indices;
+};
+
+int GifToBytes(GifFileType *pGif, const GifByteType *p, int n) {
+    Bytes *pOut = static_cast<Bytes *>(pGif->UserData);
+    pOut->insert(pOut->end(), p, p + n);
+    return n;
+}
+
+ColorMapObject *GifMap(const std::vector<uint32_t> &colours) {
+    std::vector<GifColorType> c;
+    for (uint32_t v : colours)
+        c.push_back({(GifByteType)(v >> 16), (GifByteType)(v >> 8), (GifByteType)v});
+    return colours.empty() ? nullptr : GifMakeMapObject((int)c.size(), c.data());
+}
+
+// A GIF through giflib's encoder; an interlaced frame's rows go in the four
+// passes of GIF89a's appendix E.
+Bytes Gif(int w, int h, const std::vector<uint32_t> &globalMap,
+          const std::vector<GifFrame> &frames) {
+    Bytes out;
+    int nError;
+    GifFileType *pGif = EGifOpen(&out, GifToBytes, &nError);
+    EGifSetGifVersion(pGif, true);
+    ColorMapObject *pGlobal = GifMap(globalMap);
+    EXPECT_EQ(EGifPutScreenDesc(pGif, w, h, 8, 0, pGlobal), GIF_OK);
+    GifFreeMapObject(pGlobal);
+    for (const GifFrame &f : frames) {
+        if (f.nTransparent >= 0) {
+            GraphicsControlBlock gcb = {DISPOSAL_UNSPECIFIED, false, 10, f.nTransparent};
+            GifByteType ext[4];
+            size_t n = EGifGCBToExtension(&gcb, ext);
+            EGifPutExtension(pGif, GRAPHICS_EXT_FUNC_CODE, (int)n, ext);
+        }
+        ColorMapObject *pLocal = GifMap(f.localMap);
+        EXPECT_EQ(EGifPutImageDesc(pGif, f.left, f.top, f.w, f.h, f.bInterlace, pLocal), GIF_OK);
+        GifFreeMapObject(pLocal);
+        std::vector<int> rows;
+        for (int y = 0; y < f.h; ++y) rows.push_back(y);
+        if (f.bInterlace) {
+            rows.clear();
+            for (int y = 0; y < f.h; y += 8) rows.push_back(y);
+            for (int y = 4; y < f.h; y += 8) rows.push_back(y);
+            for (int y = 2; y < f.h; y += 4) rows.push_back(y);
+            for (int y = 1; y < f.h; y += 2) rows.push_back(y);
+        }
+        for (int y : rows) {
+            Bytes row(f.indices.begin() + (long)y * f.w, f.indices.begin() + (long)(y + 1) * f.w);
+            EXPECT_EQ(EGifPutLine(pGif, row.data(), f.w), GIF_OK);
+        }
+    }
+    EXPECT_EQ(EGifCloseFile(pGif, &nError), GIF_OK);
+    return out;
+}
+
+// The 0x00RRGGBB pixels of a picture, top row first.
+std::vector<uint32_t> Pixels(const Picture &p) {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < p.nHeight; ++y) {
+        for (int x = 0; x < p.nWidth; ++x) {
+            const uint8_t *q = &p.bgr[(size_t)y * p.nStride + 3 * (size_t)x];
+            px.push_back((uint32_t)q[2] << 16 | (uint32_t)q[1] << 8 | q[0]);
+        }
+    }
+    return px;
+}
+
+// What a screen of w x h shows of a first frame: black outside it, each
+// index's colour inside (the transparent one too).
+std::vector<uint32_t> GifShown(int w, int h, const std::vector<uint32_t> &globalMap,
+                               const GifFrame &f) {
+    const std::vector<uint32_t> &map = f.localMap.empty() ? globalMap : f.localMap;
+    std::vector<uint32_t> px((size_t)w * h, 0);
+    for (int y = 0; y < f.h; ++y) {
+        for (int x = 0; x < f.w; ++x) {
+            if (f.left + x < w && f.top + y < h)
+                px[(size_t)(f.top + y) * w + f.left + x] = map[f.indices[(size_t)y * f.w + x]];
+        }
+    }
+    return px;
+}
+
+// A WebP bitstream of w x h 0x00RRGGBB pixels: lossless, or lossy at 90;
+// with alpha (alpha = 0x40 + the pixel's index) when asked.
+Bytes WebpStill(int w, int h, const std::vector<uint32_t> &px, bool bLossless, bool bAlpha) {
+    Bytes rgba;
+    for (size_t i = 0; i < px.size(); ++i) {
+        rgba.insert(rgba.end(), {(uint8_t)(px[i] >> 16), (uint8_t)(px[i] >> 8), (uint8_t)px[i],
+                                 (uint8_t)(bAlpha ? 0x40 + i : 0xFF)});
+    }
+    uint8_t *pOut = nullptr;
+    size_t n = bLossless ? WebPEncodeLosslessRGBA(rgba.data(), w, h, w * 4, &pOut)
+                         : WebPEncodeRGBA(rgba.data(), w, h, w * 4, 90, &pOut);
+    Bytes out(pOut, pOut + n);
+    WebPFree(pOut);
+    EXPECT_GT(n, 0u);
+    return out;
+}
+
+// An animation of lossless frames through libwebp's muxer.
+struct WebpFrame {
+    int x, y, w, h;
+    std::vector<uint32_t> px;
+};
+
+Bytes WebpAnimation(int w, int h, const std::vector<WebpFrame> &frames) {
+    WebPMux *pMux = WebPMuxNew();
+    std::vector<Bytes> streams;
+    for (const WebpFrame &f : frames) streams.push_back(WebpStill(f.w, f.h, f.px, true, false));
+    for (size_t i = 0; i < frames.size(); ++i) {
+        WebPMuxFrameInfo info = {};
+        info.bitstream = {streams[i].data(), streams[i].size()};
+        info.x_offset = frames[i].x;
+        info.y_offset = frames[i].y;
+        info.duration = 40;
+        info.id = WEBP_CHUNK_ANMF;
+        info.dispose_method = WEBP_MUX_DISPOSE_NONE;
+        info.blend_method = WEBP_MUX_NO_BLEND;
+        EXPECT_EQ(WebPMuxPushFrame(pMux, &info, 1), WEBP_MUX_OK);
+    }
+    WebPMuxAnimParams params = {0, 0};
+    EXPECT_EQ(WebPMuxSetAnimationParams(pMux, &params), WEBP_MUX_OK);
+    EXPECT_EQ(WebPMuxSetCanvasSize(pMux, w, h), WEBP_MUX_OK);
+    WebPData data;
+    EXPECT_EQ(WebPMuxAssemble(pMux, &data), WEBP_MUX_OK);
+    Bytes out(data.bytes, data.bytes + data.size);
+    WebPDataClear(&data);
+    WebPMuxDelete(pMux);
+    return out;
+}
+
+std::vector<uint32_t> Noise(int n, uint32_t nSeed) {
+    std::vector<uint32_t> px;
+    for (int i = 0; i < n; ++i) px.push_back(((uint32_t)i * 2654435761u + nSeed) >> 8 & 0xFFFFFF);
+    return px;
+}
+
 Bytes ReadSeed(const std::string &sName) {
     std::ifstream in(std::string(PELLUNA_FUZZ_CORPUS) + "/" + sName, std::ios::binary);
     std::stringstream ss;
@@ -274,6 +421,20 @@ TEST(PictureDecode, PngAncillaryChunksAreSkipped) {
     std::string sError;
     ASSERT_TRUE(Decode(png, &p, &sError)) << sError;
     ExpectPixels(p, s);
+}
+
+// What follows IEND is not read: the picture is the same with junk after it.
+TEST(PictureDecode, PngBytesAfterIendAreIgnored) {
+    Samples s = Ramp(6, 5, 3, 8);
+    Bytes png = Png(s, false, false);
+    for (const Bytes &tail : {Bytes{'j', 'u', 'n', 'k', 0, 0xFF, 0x89, 'P'}, Bytes(12, 0)}) {
+        Bytes file = png;
+        file.insert(file.end(), tail.begin(), tail.end());
+        Picture p;
+        std::string sError;
+        ASSERT_TRUE(Decode(file, &p, &sError)) << sError;
+        ExpectPixels(p, s);
+    }
 }
 
 TEST(PictureDecode, BmpBothWaysUp) {
@@ -444,6 +605,121 @@ TEST(PictureDecode, JpegCmykBecomesRgb) {
     }
 }
 
+// GIF: the first frame on its screen, whatever follows it.
+TEST(PictureDecode, GifFirstFrameOnItsScreen) {
+    const std::vector<uint32_t> kGlobal = {0x102030, 0xFF0000, 0x00FF00, 0x0000FF};
+    const std::vector<uint32_t> kLocal = {0x111111, 0x222222, 0x333333, 0x444444,
+                                          0x555555, 0x666666, 0x777777, 0x888888};
+    auto indices = [](int n, int nColours) {
+        Bytes b;
+        for (int i = 0; i < n; ++i) b.push_back((uint8_t)((i * 5 + i / 3) % nColours));
+        return b;
+    };
+    // With a table of its own: giflib's encoder loses a table followed by none.
+    const GifFrame kSecond = {0, 0, 4, 4, false, kLocal, -1, Bytes(16, 1)};
+    const struct {
+        const char *pszWhat;
+        int w, h;
+        GifFrame first;
+    } kCases[] = {
+        {"one frame over the screen, the screen's table",
+         5,
+         4,
+         {0, 0, 5, 4, false, {}, -1, indices(20, 4)}},
+        {"interlaced at 2,1 with its own table and a transparent index",
+         9,
+         13,
+         {2, 1, 5, 11, true, kLocal, 3, indices(55, 8)}},
+        {"partly off the screen", 5, 5, {3, 2, 4, 4, false, kLocal, -1, indices(16, 8)}},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        Picture p;
+        std::string sError;
+        ASSERT_TRUE(Decode(Gif(c.w, c.h, kGlobal, {c.first, kSecond}), &p, &sError)) << sError;
+        ASSERT_EQ(p.nWidth, c.w);
+        ASSERT_EQ(p.nHeight, c.h);
+        EXPECT_EQ(Pixels(p), GifShown(c.w, c.h, kGlobal, c.first));
+    }
+}
+
+// WebP: lossless stills exactly (alpha dropped), a lossy one within a step
+// or two, and an animation's first frame on its canvas, black around it.
+TEST(PictureDecode, WebpStillsAndAnAnimationsFirstFrame) {
+    const std::vector<uint32_t> kStill = Noise(7 * 5, 1);
+    for (bool bAlpha : {false, true}) {
+        SCOPED_TRACE(bAlpha ? "lossless with alpha" : "lossless");
+        Picture p;
+        std::string sError;
+        ASSERT_TRUE(Decode(WebpStill(7, 5, kStill, true, bAlpha), &p, &sError)) << sError;
+        ASSERT_EQ(p.nWidth, 7);
+        EXPECT_EQ(Pixels(p), kStill);
+    }
+    {
+        SCOPED_TRACE("lossy");
+        Picture p;
+        std::string sError;
+        std::vector<uint32_t> flat(16 * 16, 0xC85A1E);
+        ASSERT_TRUE(Decode(WebpStill(16, 16, flat, false, true), &p, &sError)) << sError;
+        ASSERT_EQ(p.nWidth, 16);
+        for (uint32_t v : Pixels(p)) {
+            for (int k = 0; k < 24; k += 8)
+                ASSERT_NEAR((int)(v >> k & 0xFF), (int)(0xC85A1E >> k & 0xFF), 3);
+        }
+    }
+    WebpFrame first = {2, 4, 5, 3, Noise(15, 2)}, second = {0, 0, 10, 8, Noise(80, 3)};
+    std::vector<uint32_t> shown(10 * 8, 0);
+    for (int y = 0; y < first.h; ++y) {
+        for (int x = 0; x < first.w; ++x)
+            shown[(size_t)(first.y + y) * 10 + first.x + x] = first.px[(size_t)y * first.w + x];
+    }
+    Picture p;
+    std::string sError;
+    ASSERT_TRUE(Decode(WebpAnimation(10, 8, {first, second}), &p, &sError)) << sError;
+    ASSERT_EQ(p.nWidth, 10);
+    ASSERT_EQ(p.nHeight, 8);
+    EXPECT_EQ(Pixels(p), shown);
+}
+
+// Bytes that no decoder takes: the reason says what the name claims, or
+// that the file is empty, or which formats are read; no program is named.
+// The first bytes choose the decoder, whatever the name.
+TEST(PictureDecode, AFileOfNoFormatSaysWhatItIsNot) {
+    const Bytes kText = {'h', 'e', 'l', 'l', 'o', '\n'};
+    const struct {
+        const char *pszName;
+        Bytes file;
+        const char *pszReason;
+    } kCases[] = {
+        {"bad.png", kText, "not a PNG file"},
+        {"a.b/Photo.JPEG", kText, "not a JPEG file"},
+        {"x.jfif", kText, "not a JPEG file"},
+        {"anim.GIF", kText, "not a GIF file"},
+        {"x.webp", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, "not a WebP file"},
+        {"x.dib", kText, "not a BMP file"},
+        {"x.pgm", kText, "not a PPM/PGM file"},
+        {"empty.png", Bytes(), "the file is empty"},
+        {"empty", Bytes(), "the file is empty"},
+        {"notes.txt", kText,
+         "this format is not read: pictures may be PNG, JPEG, GIF, WebP, BMP or PPM/PGM"},
+        {"dir.png/notes", kText,
+         "this format is not read: pictures may be PNG, JPEG, GIF, WebP, BMP or PPM/PGM"},
+        {"x.", kText,
+         "this format is not read: pictures may be PNG, JPEG, GIF, WebP, BMP or PPM/PGM"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        Picture p;
+        std::string sError;
+        EXPECT_FALSE(DecodePicture(c.file.data(), c.file.size(), c.pszName, &p, &sError));
+        EXPECT_EQ(sError, std::string("cannot decode ") + c.pszName + ": " + c.pszReason);
+    }
+    Bytes png = Png(Ramp(4, 3, 3, 8), false, false);
+    Picture p;
+    std::string sError;
+    EXPECT_TRUE(DecodePicture(png.data(), png.size(), "misnamed.jpg", &p, &sError)) << sError;
+}
+
 // Seed files of layouts the encoders above do not make: palettes with
 // transparency, 1-bit grey, a V5 header, progressive and arithmetic grey.
 TEST(PictureDecode, SeedLayoutsDecode) {
@@ -491,6 +767,13 @@ TEST(PictureDecode, BadFilesAreRefusedWithTheReason) {
             break;
         }
     }
+    Bytes gif = Gif(8, 8, {0, 0xFFFFFF}, {{0, 0, 8, 8, false, {}, -1, Bytes(64, 1)}});
+    Bytes gifNoMap = gif;  // the screen's two-colour table taken out
+    gifNoMap[10] &= 0x7F;
+    gifNoMap.erase(gifNoMap.begin() + 13, gifNoMap.begin() + 19);
+    Bytes webp = WebpStill(8, 8, Noise(64, 4), true, false);
+    Bytes webpBad = webp;
+    for (size_t i = 30; i < webpBad.size(); ++i) webpBad[i] ^= 0x5A;
     Bytes bmp2 = bmp;
     bmp2[28] = 2;
     Bytes sampleOver = Pnm(Samples{3, 3, 1, 16, Bytes(18, 0xFF)}, 1000);
@@ -500,9 +783,16 @@ TEST(PictureDecode, BadFilesAreRefusedWithTheReason) {
         const char *pszReason;
     } kCases[] = {
         {"HDR", ReadSeed("picture/row3-hdr-zero-run.hdr"),
-         "this format is not read: the renderer reads PNG, JPEG, BMP and PPM/PGM"},
-        {"GIF", ReadSeed("picture/gif.gif"), "this format is not read"},
-        {"empty", Bytes(), "this format is not read"},
+         "this format is not read: pictures may be PNG, JPEG, GIF, WebP, BMP or PPM/PGM"},
+        {"empty", Bytes(), "the file is empty"},
+        {"GIF screen without an image", ReadSeed("picture/gif.gif"), "the GIF holds no image"},
+        {"truncated GIF", cut(gif, gif.size() - 8), "Failed to read from given file"},
+        {"GIF without a colour table", gifNoMap, "the GIF has no colour table"},
+        {"GIF screen 16385 wide", Gif(16385, 3, {0, 0xFFFFFF}, {}),
+         "over the cap of 16384 on a side"},
+        {"GIF screen 2 x 3", Gif(2, 3, {0, 0xFFFFFF}, {}), "smaller than 3 x 3"},
+        {"truncated WebP", cut(webp, webp.size() - 1), "the WebP file is damaged or truncated"},
+        {"WebP with damaged image data", webpBad, "the WebP"},
         {"ASCII PPM", ReadSeed("picture/p3-ascii.ppm"), "only binary PGM (P5) and PPM (P6)"},
         {"PPM declaring 16384 x 16384 in 49 bytes",
          ReadSeed("pnm/row4-ppm-16384x16384-49bytes.ppm"),

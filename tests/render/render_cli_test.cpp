@@ -71,6 +71,28 @@ TEST_F(RenderCli, FirstFrameIsStillWaterForEveryPictureFormat) {
     }
 }
 
+// The program's own GIF and WebP are pictures too: their first frame, as
+// a decoder of each shows it, is the picture of the next run.
+TEST_F(RenderCli, ItsOwnGifAndWebpAreReadAsPictures) {
+    WritePng(Path("p.png"), MakeTexture(37, 23, 9));
+    RunOk({"--picture", Path("p.png"), "--ticks", "3", "--out", Path("a.webp")});
+    RunOk({"--picture", Path("p.png"), "--ticks", "3", "--out", Path("a.gif")});
+    std::vector<TestImage> webp = ReadWebpFrames(Path("a.webp"));
+    GifFrames gif = ReadGifFrames(Path("a.gif"));
+    ASSERT_FALSE(webp.empty());
+    ASSERT_FALSE(gif.frames.empty()) << gif.sError;
+    const struct {
+        const char *pszName;
+        TestImage first;
+    } kCases[] = {{"a.webp", webp[0]}, {"a.gif", gif.frames[0]}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        RunOk({"--picture", Path(c.pszName), "--ticks", "0", "--out", Path("first.png")});
+        ExpectSameImage(ReadPng(Path("first.png")), StillWaterFrame(c.first),
+                        Path("actual-first.png"));
+    }
+}
+
 // One colour shows unchanged whatever the water does.
 TEST_F(RenderCli, SmallestPictureRuns) {
     TestImage picture = MakeTexture(3, 3, 1);
@@ -705,6 +727,16 @@ TEST_F(RenderCli, BadPicturesExitWithCodeTwo) {
         EXPECT_NE(run.sErr.find(seed[1]), std::string::npos) << run.sErr;
     }
     EXPECT_EQ(ListDir(sDir), std::vector<std::string>());
+    // A file that is not what its ending says, or is empty: one line that says so.
+    WriteFileBytes(Path("bad.png"), "not a picture\n");
+    WriteFileBytes(Path("empty.jpg"), "");
+    const char *kNamed[][2] = {{"bad.png", "not a PNG file"}, {"empty.jpg", "the file is empty"}};
+    for (const auto &named : kNamed) {
+        ToolRun run = RunTool({"--picture", Path(named[0]), "--out", Path("x.png")});
+        EXPECT_EQ(run.nExitCode, 2);
+        EXPECT_EQ(run.sErr.substr(0, run.sErr.find('\n')),
+                  "pelluna-render: cannot decode " + Path(named[0]) + ": " + named[1]);
+    }
 }
 
 // A format's own limit refuses the picture before anything is rendered or

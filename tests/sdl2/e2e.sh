@@ -194,8 +194,10 @@ case_no_display() {
     local how rc
     printf 'P6\n2 2\n255\n' >"$WORK/tiny.ppm"
     head -c 12 /dev/zero >>"$WORK/tiny.ppm"
+    echo "not a picture" >"$WORK/bad.png"
     local how rc want
-    for how in no-runtime-dir empty-runtime-dir typo two-pictures missing-picture tiny-picture; do
+    for how in no-runtime-dir empty-runtime-dir typo two-pictures missing-picture tiny-picture \
+        not-a-picture; do
         local -a env_args=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR)
         local -a args=()
         want="pelluna: no X11 or Wayland display found (DISPLAY and WAYLAND_DISPLAY are unset); "
@@ -209,6 +211,10 @@ case_no_display() {
             want="pelluna: cannot read $WORK/none.png: No such file or directory"
             ;;
         tiny-picture) args=("$WORK/tiny.ppm") want="2 x 2, smaller than 3 x 3" ;;
+        not-a-picture)
+            args=("$WORK/bad.png")
+            want="pelluna: cannot decode $WORK/bad.png: not a PNG file"
+            ;;
         esac
         rc=0
         env "${env_args[@]}" timeout 10 "$PELLUNA" "${args[@]}" >"$WORK/stdout.txt" \

@@ -17,11 +17,15 @@ function chromiumPath() {
   throw new Error('chromium not found (set CHROMIUM)');
 }
 
-// The browser with a fresh profile; resolves to {send, on, close}.
-async function launch() {
+// The browser with a fresh profile; resolves to {send, on, close}. With
+// {webgl: true} WebGL2 runs on SwiftShader, the software GPU, instead of
+// being switched off.
+async function launch(options = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pelluna-chromium-'));
+  const gpu = options.webgl ? ['--use-angle=swiftshader', '--enable-unsafe-swiftshader']
+                            : ['--disable-gpu', '--disable-webgl'];
   const args = [
-    '--headless', '--disable-gpu', '--disable-webgl', '--disable-background-networking',
+    '--headless', ...gpu, '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--no-first-run',
     '--no-default-browser-check', '--disable-extensions', '--mute-audio',
     // Containers often have a small /dev/shm; the exact colours of the

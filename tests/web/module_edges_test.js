@@ -386,14 +386,14 @@ async function main() {
             `the canvas free again: ${again}, picture requests given up: ${stopped}`);
 
     const want = [
-      [/^TypeError: pelluna: dropSize takes an integer from -2147483648 to 2147483647, not NaN$/],
-      [/^TypeError: .*dropSize .*not the string "big"$/], [/^TypeError: .*dropSize .* not 1\.5$/],
-      [/^RangeError: pelluna: dropSize 2147483648 is outside its range -2147483648 to 2147483647$/],
-      [/^TypeError: .*dropStrength takes an integer.* not NaN$/], [/^TypeError: .*dropStrength .*"x"$/],
+      [/^TypeError: pelluna: dropSize takes a whole number, not NaN$/],
+      [/^TypeError: .*dropSize .*not "big"$/], [/^TypeError: .*dropSize .* not 1\.5$/],
+      [/^RangeError: pelluna: dropSize 2147483648 is outside -2147483648 to 2147483647$/],
+      [/^TypeError: .*dropStrength takes a whole number, not NaN$/], [/^TypeError: .*dropStrength .*"x"$/],
       [/^RangeError: .*dropStrength -2147483649 is outside/],
-      [/^TypeError: pelluna: paused takes true or false, not the string "no"$/],
-      [/^TypeError: .*interactive takes true or false, not the string "false"$/],
-      [/^TypeError: pelluna: resolution takes a finite number above 0, not the string "2"$/],
+      [/^TypeError: pelluna: paused takes true or false, not "no"$/],
+      [/^TypeError: .*interactive takes true or false, not "false"$/],
+      [/^TypeError: pelluna: resolution takes a finite number above 0, not "2"$/],
       [/^RangeError: pelluna: resolution 0 is not above 0$/], [/^TypeError: .*resolution .* not Infinity$/],
       [/^TypeError: .*mode "hail" is none of off, rain, mover, storm$/], [/^TypeError: .*kernel 2 is none of normal, wide/],
       [/^TypeError: .*signal takes an AbortSignal/], [/^resolved$/],

@@ -74,9 +74,10 @@ const ATTACH = (id, mode, css, resolution) => `(async () => {
     d.data[4 * i + 2] = rgb[3 * i + 2]; d.data[4 * i + 3] = 255;
   }
   window.ripples = window.ripples || {};
-  const r = await Ripple.attach(c, {picture: d, paused: true, mode: '${mode}', resolution: ${resolution}});
+  const r = await Ripple.attach(c, {...window.testOptions, picture: d, paused: true, mode: '${mode}',
+                                    resolution: ${resolution}});
   window.ripples['${id}'] = r;
-  return [r.width, r.height];
+  return [r.width, r.height, r.engine];
 })()`;
 
 
@@ -124,9 +125,12 @@ async function main() {
   const pairA = renderFrames(opts, 'pair-a', PAIR_A.start, PAIR_A.script);
   const pairB = renderFrames(opts, 'pair-b', PAIR_B.start, PAIR_B.script);
 
+  // simd and scalar: the wasm builds on the main thread; gpu: the SIMD
+  // build's drops with WebGL2's step and render, on SwiftShader.
   const engine = opts.engine || 'simd';
   const browser = opts.browser || 'chromium';
-  const page = await openModulePage(opts, engine === 'scalar' ? 'test/?scalar' : 'test/');
+  const query = {simd: '', scalar: '?scalar', gpu: '?engine=gpu'}[engine];
+  const page = await openModulePage({...opts, webgl: engine === 'gpu'}, `test/${query}`);
   try {
     await page.waitFor('window.moduleReady', 15000);
     const stats = await page.evaluate('Ripple.stats()');
@@ -154,7 +158,9 @@ async function main() {
 
     // One instance, its canvas at the picture's own size.
     const size = await page.evaluate(ATTACH('solo', 'rain', `width: ${W}px; height: ${H}px`, 1));
-    c.check(size[0] === W && size[1] === H, `solo surface is ${size.join(' × ')} cells`);
+    c.check(size[0] === W && size[1] === H, `solo surface is ${size[0]} × ${size[1]} cells`);
+    const wantEngine = engine === 'gpu' ? 'gpu' : 'cpu';
+    c.check(size[2] === wantEngine, `the surface runs on the ${size[2]} engine (${wantEngine} wanted)`);
     let differ = 0;
     for (let t = 0; t <= TICKS; ++t) {
       if (!await compare(c, page, 'solo', solo, t, 'solo')) differ++;
@@ -169,7 +175,8 @@ async function main() {
     await page.evaluate(ATTACH('a', PAIR_A.start, `width: ${W}px; height: ${H}px`, 1));
     const bSize = await page.evaluate(ATTACH('b', PAIR_B.start,
         `width: ${W * 1.51}px; height: ${H * 1.51}px; border: 3px solid red; padding: 2.5px`, 1 / 1.51));
-    c.check(bSize[0] === W && bSize[1] === H, `scaled surface is ${bSize.join(' × ')} cells`);
+    c.check(bSize[0] === W && bSize[1] === H && bSize[2] === wantEngine,
+            `scaled surface is ${bSize.join(' × ')} cells`);
     let differA = 0, differB = 0;
     for (let t = 0; t <= TICKS; ++t) {
       if (!await compare(c, page, 'a', pairA, t, 'pair-a')) differA++;

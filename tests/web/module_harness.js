@@ -98,7 +98,7 @@ async function openModulePage(opts, page) {
   const server = await listen(folderHandler(folders, pictures));
   const far = await listen(folderHandler({}, pictures));  // another origin
   const {launch, openPage} = require(DRIVERS[opts.browser || 'chromium']);
-  const browser = await launch();
+  const browser = await launch({webgl: !!opts.webgl});
   const p = await openPage(browser, `http://127.0.0.1:${server.address().port}/${page || 'test/'}`);
   p.origin = `http://127.0.0.1:${server.address().port}`;
   p.farOrigin = `http://127.0.0.1:${far.address().port}`;

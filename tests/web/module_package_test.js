@@ -10,9 +10,12 @@ const path = require('path');
 const {options, checker, run} = require('./pelluna_page');
 
 const TYPES = path.join(__dirname, 'types');
-const FILES = ['LICENSE', 'README.md', 'clock.mjs', 'engine.mjs', 'options.mjs', 'package.json',
-               'pelluna-element.d.ts', 'pelluna-element.mjs', 'pelluna-scalar.wasm', 'pelluna.d.ts',
-               'pelluna.mjs', 'pelluna.wasm', 'picture.mjs', 'pointer.mjs', 'styles.mjs', 'target.mjs'];
+const SCRIPTS = ['clock.mjs', 'engine-files.mjs', 'engine.mjs', 'gpu.mjs', 'gpu_shaders.mjs', 'options.mjs', 'pelluna-element.d.ts',
+                 'pelluna-element.mjs', 'pelluna.d.ts', 'pelluna.mjs', 'picture.mjs', 'pointer.mjs', 'record.mjs', 'styles.mjs',
+                 'target.mjs'];
+// The inline entry is the same scripts in inline/, with both builds inside its engine-files.mjs.
+const FILES = ['LICENSE', 'README.md', 'package.json', 'pelluna-scalar.wasm', 'pelluna.wasm', ...SCRIPTS,
+               ...SCRIPTS.map((f) => `inline/${f}`)].sort();
 
 const npm = (args, cwd) => execFileSync('npm', [...args, '--no-audit', '--no-fund'],
                                         {cwd, encoding: 'utf8', stdio: ['ignore', 'pipe', 'inherit']});
@@ -41,6 +44,8 @@ async function main() {
   const pkg = JSON.parse(fs.readFileSync(path.join(opts.package, 'package.json')));
   c.check(pkg.type === 'module' && pkg.license === 'MIT' && pkg.types === './pelluna.d.ts' &&
           pkg.exports['.'].default === './pelluna.mjs' && pkg.exports['./element'].default === './pelluna-element.mjs' &&
+          pkg.exports['./inline'].default === './inline/pelluna.mjs' &&
+          pkg.exports['./inline'].types === './inline/pelluna.d.ts' &&
           pkg.version === opts.version, 'package.json: type, exports, types, licence and version');
   const readme = fs.readFileSync(path.join(opts.package, 'README.md'), 'utf8');
   const example = /```html\n([\s\S]*?)```/.exec(readme);

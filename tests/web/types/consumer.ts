@@ -1,6 +1,7 @@
 // A page's use of the package, as the types must allow it (and refuse misuse).
 import {Ripple, type RippleMode, type RippleOptions} from 'pelluna';
 import 'pelluna/element';
+import {Ripple as InlineRipple} from 'pelluna/inline';
 
 export async function start(img: HTMLImageElement, canvas: HTMLCanvasElement): Promise<void> {
   const options: RippleOptions = {mode: 'storm', kernel: 'wide', dropSize: 12, resolution: 1};
@@ -24,6 +25,12 @@ export async function start(img: HTMLImageElement, canvas: HTMLCanvasElement): P
   const driven = await Ripple.attach(canvas, {picture: new URL('/hero.jpg', location.href), paused: true,
                                               signal: new AbortController().signal});
   driven.step(3);
+  Ripple.configure({simdUrl: '/wasm/pelluna.wasm', scalarUrl: new URL('/wasm/s.wasm', location.href)});
+  const inline: Ripple = await InlineRipple.attach(img, {trail: true, trailSpacing: 4, trailStrength: 100});
+  inline.trail = false;
+  document.createElement('pelluna-ripple').trail = true;
+  // @ts-expect-error: the Worker's address comes with the Worker engine
+  Ripple.configure({workerUrl: '/w.js'});
   const stats = await Ripple.stats();
   console.log(stats.heapBytes, stats.simd);
 

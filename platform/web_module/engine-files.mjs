@@ -1,0 +1,7 @@
+// Where the engine's two builds are: files beside this module, named so
+// that bundlers which follow new URL(..., import.meta.url) copy them. The
+// inline entry's copy of this module holds the builds themselves.
+export const BUILDS = {
+  simd: new URL('pelluna.wasm', import.meta.url),
+  scalar: new URL('pelluna-scalar.wasm', import.meta.url),
+};
