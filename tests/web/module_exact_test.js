@@ -1,5 +1,6 @@
 // The module's canvases show exactly pelluna-render's frames for the same
-// picture and events: a start in each mode, one instance, then two on one
+// picture and events: a start in each mode (and the element's in 'off'),
+// one instance, then two on one
 // page in different modes stepped in turn, one of them scaled by CSS to
 // fractional pixels and clicked through the real pointer path.
 // node module_exact_test.js --package DIR --render pelluna-render --work DIR
@@ -61,6 +62,19 @@ function renderFrames(opts, name, start, script, ticks = TICKS) {
   return (t) => readPicture(path.join(dir, `frame-${String(t).padStart(5, '0')}.png`));
 }
 
+// The element in a mode, paused, at one cell per CSS pixel of its own
+// picture (the same PNG the renderer reads).
+const ELEMENT = (id, mode) => `(async () => {
+  const el = document.createElement('pelluna-ripple');
+  for (const [name, value] of [['src', '/picture.png'], ['mode', '${mode}'], ['paused', ''], ['resolution', '1']]) {
+    el.setAttribute(name, value);
+  }
+  document.body.append(el);
+  window.ripples = window.ripples || {};
+  const r = window.ripples['${id}'] = await el.ready;
+  return [r.width, r.height];
+})()`;
+
 // Makes a canvas with the picture as an ImageData and attaches a paused ripple.
 const ATTACH = (id, mode, css, resolution) => `(async () => {
   const c = document.createElement('canvas');
@@ -101,7 +115,7 @@ async function apply(page, id, e) {
 }
 
 async function compare(c, page, id, want, t, label) {
-  const v = await page.evaluate(readCanvasJs(id));
+  const v = await page.evaluate(readCanvasJs(id, `ripples['${id}'].canvas`));
   const got = {width: v.width, height: v.height, rgb: Buffer.from(v.rgb, 'base64')};
   const exp = want(t);
   const same = got.width === exp.width && got.height === exp.height && got.rgb.equals(exp.rgb);
@@ -155,6 +169,19 @@ async function main() {
               `${START_TICKS + 1} frames equal pelluna-render --mode ${s.start}'s (${differStart} differ)`);
       await page.evaluate(`ripples['${id}'].destroy()`);
     }
+    // The element starts in 'off' as attach does.
+    const offStart = STARTS.findIndex((s) => s.start === 'off');
+    const elSize = await page.evaluate(ELEMENT('element-off', 'off'));
+    let differElement = 0;
+    for (let t = 0; t <= START_TICKS; ++t) {
+      if (!await compare(c, page, 'element-off', starts[offStart], t, 'element-off')) differElement++;
+      for (const e of STARTS[offStart].script.filter((x) => x.tick === t)) await apply(page, 'element-off', e);
+      if (t < START_TICKS) await page.evaluate(`ripples['element-off'].step()`);
+    }
+    c.check(elSize.join() === `${W},${H}` && differElement === 0,
+            `<pelluna-ripple mode="off"> (${elSize.join(' × ')}): ${START_TICKS + 1} frames equal ` +
+            `pelluna-render --mode off's (${differElement} differ)`);
+    await page.evaluate(`document.querySelector('pelluna-ripple').remove()`);
 
     // One instance, its canvas at the picture's own size.
     const size = await page.evaluate(ATTACH('solo', 'rain', `width: ${W}px; height: ${H}px`, 1));
