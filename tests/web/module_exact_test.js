@@ -1,10 +1,9 @@
 // The module's canvases show exactly pelluna-render's frames for the same
 // picture and events: a start in each mode (and the element's in 'off'),
-// one instance, then two on one
-// page in different modes stepped in turn, one of them scaled by CSS to
-// fractional pixels and clicked through the real pointer path.
-// node module_exact_test.js --package DIR --render pelluna-render --work DIR
-//      [--engine simd|scalar] [--browser chromium|firefox]
+// one instance, then two on one page in different modes stepped in turn,
+// one of them scaled by CSS to fractional pixels and clicked through the
+// real pointer path. node module_exact_test.js --package DIR --render
+// pelluna-render --work DIR [--engine simd|scalar|gpu] [--browser chromium|firefox]
 'use strict';
 const {execFileSync} = require('child_process');
 const fs = require('fs');
