@@ -9,7 +9,7 @@ declare -A SETS=(
   [windows]="g++-mingw-w64-i686 binutils-mingw-w64-i686"
   [e2e]="xvfb xauth xdotool imagemagick openbox x11-utils time wine wine32:i386 ffmpeg"
   [fuzz]="clang libfuzzer-14-dev libclang-rt-14-dev"
-  [web]="emscripten nodejs npm chromium webkit2gtk-driver xvfb libgl1-mesa-dri"
+  [web]="emscripten nodejs npm chromium firefox-esr webkit2gtk-driver xvfb libgl1-mesa-dri"
   [web-build]="cmake make emscripten nodejs"
   [package]="dpkg-dev file lintian bash-completion"
 )

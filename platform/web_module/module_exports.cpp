@@ -12,6 +12,7 @@
 #include "module_surface.h"
 #include "ripple_random.h"
 #include "script_encode.h"
+#include "web_rgba.h"
 #include "window_state.h"
 
 namespace {
@@ -31,6 +32,9 @@ const AUTO_PRESET kPresets[] = {
     {4, 2, 180},   // AUTO_MOVER
     {250, 6, 12},  // AUTO_STORM
 };
+
+// The mode a right click moves to, by AUTO_* value, as the demonstration cycles.
+const int kNextMode[] = {AUTO_RAIN, AUTO_STORM, AUTO_OFF, AUTO_MOVER};
 
 bool RegisterOnce(void) {
     static ATOM atom;
@@ -163,6 +167,9 @@ EMSCRIPTEN_KEEPALIVE MODULE_SURFACE *pelluna_surface_new(uint8_t *pPicture, int 
         Release(s);
         return NULL;
     }
+    // The whole frame from the start: later presents convert only what changed.
+    RECT rc;
+    if (WebRgbaRect(pState, NULL, s->pRgba, &rc)) s->rcDirty = rc;
     return s;
 }
 
@@ -183,9 +190,23 @@ EMSCRIPTEN_KEEPALIVE void pelluna_surface_drop(MODULE_SURFACE *s, int x, int y, 
     SurfaceInput(s, Event(ME_DROP, x, y, nSize, nStrength));
 }
 
-// nMode: AUTO_*, set with its preset; anything else is ignored.
+// A direct change to nMode (AUTO_*) with its preset: the moving source
+// draws its position now. Anything else is ignored.
 EMSCRIPTEN_KEEPALIVE void pelluna_surface_set_mode(MODULE_SURFACE *s, int nMode) {
     SurfaceInput(s, Event(ME_MODE, nMode, 0, 0, 0));
+}
+
+// A new surface's start in nMode as the demonstration reaches it: rain,
+// then right clicks, each a direct change (and recorded as one), so the
+// moving source draws its position on the way.
+EMSCRIPTEN_KEEPALIVE void pelluna_surface_start(MODULE_SURFACE *s, int nMode) {
+    if (!KnownMode(nMode)) return;
+    int n = AUTO_RAIN;
+    SurfaceInput(s, Event(ME_MODE, n, 0, 0, 0));
+    while (n != nMode) {
+        n = kNextMode[n];
+        SurfaceInput(s, Event(ME_MODE, n, 0, 0, 0));
+    }
 }
 
 // The page paused (bPaused) or played: nothing changes in the engine.

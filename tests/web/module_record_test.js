@@ -47,7 +47,7 @@ const ATTACH = (kind, mode, w, h) => `(async () => {
     el = document.createElement('pelluna-ripple');
     el.setAttribute('src', '/picture.png');
     el.setAttribute('mode', '${mode}');
-    for (const a of ['record', 'paused', 'interactive']) el.setAttribute(a, '');
+    for (const a of ['record', 'paused']) el.setAttribute(a, '');
   }
   el.style.cssText += box;
   el.id = 'target';
