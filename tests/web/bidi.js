@@ -1,21 +1,24 @@
 // A small WebDriver BiDi client for Debian's firefox-esr, with devtools.js's
 // shape (launch, openPage, and a page's evaluate, waitFor, click, errors),
-// so that one test body runs in either browser. Firefox runs headless with
-// its BiDi server on a loopback port; node's WebSocket (node 20:
-// --experimental-websocket) talks to it.
+// so that one test body runs in either browser. Firefox runs headless (or,
+// with WebGL, on a private Xvfb) with its BiDi server on a loopback port;
+// node's WebSocket (node 20: --experimental-websocket) talks to it.
 'use strict';
 const {spawn} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {closeBrowser, pollFor} = require('./devtools');
+const {startXvfb, SKIP} = require('./xvfb');
 
 function firefoxPath() {
-  if (process.env.FIREFOX) return process.env.FIREFOX;
-  for (const p of ['/usr/lib/firefox-esr/firefox-esr', '/usr/bin/firefox-esr', '/usr/bin/firefox']) {
+  const places = process.env.FIREFOX ? [process.env.FIREFOX]
+                                     : ['/usr/lib/firefox-esr/firefox-esr', '/usr/bin/firefox-esr', '/usr/bin/firefox'];
+  for (const p of places) {
     if (fs.existsSync(p)) return p;
   }
-  throw new Error('firefox-esr not found (set FIREFOX)');
+  console.log('SKIP: firefox-esr not found (set FIREFOX)');
+  process.exit(SKIP);
 }
 
 // Quiet, fixed and offline: no updates, no telemetry, no first-run pages.
@@ -41,15 +44,25 @@ function waitForAddress(child, stderr) {
   });
 }
 
-// The browser with a fresh profile and one BiDi session; resolves to {send, on, close}.
-async function launch() {
+// Headless firefox has no WebGL; on an X display Mesa's llvmpipe gives it
+// WebGL2, past its blocklist, and the renderer's full name is reported.
+const WEBGL_PREFS = {'webgl.force-enabled': true, 'webgl.sanitize-unmasked-renderer': false};
+
+// The browser with a fresh profile and one BiDi session; resolves to {send,
+// on, close}. With {webgl: true} it runs on its own Xvfb, WebGL2 on llvmpipe.
+async function launch(options = {}) {
   if (typeof WebSocket === 'undefined') throw new Error('no WebSocket in node: run it with --experimental-websocket');
+  const binary = firefoxPath();
+  const xvfb = options.webgl ? await startXvfb() : null;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pelluna-firefox-'));
+  const prefs = {...PREFS, ...(xvfb ? WEBGL_PREFS : {})};
   fs.writeFileSync(path.join(profile, 'user.js'),
-                   Object.entries(PREFS).map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});\n`).join(''));
-  const child = spawn(firefoxPath(), ['--headless', '--no-remote', '--remote-debugging-port=0',
-                                      '--width=800', '--height=600', '--profile', profile, 'about:blank'],
-                      {stdio: ['ignore', 'ignore', 'pipe']});
+                   Object.entries(prefs).map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});\n`).join(''));
+  const env = xvfb ? {...process.env, DISPLAY: xvfb.display} : process.env;
+  const child = spawn(binary, [...(xvfb ? [] : ['--headless']), '--no-remote', '--remote-debugging-port=0',
+                               '--width=800', '--height=600', '--profile', profile, 'about:blank'],
+                      {stdio: ['ignore', 'ignore', 'pipe'], env});
+  if (xvfb) child.on('exit', () => xvfb.close());  // the display lives as long as the browser
   let log = '';
   child.stderr.on('data', (d) => { log = (log + d).slice(-8000); });
   const exited = new Promise((resolve) => child.on('exit', resolve));

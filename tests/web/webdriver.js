@@ -86,6 +86,9 @@ async function launch() {
   child.stdout.on('data', keep);
   child.stderr.on('data', keep);
   const exited = new Promise((resolve) => child.on('exit', resolve));
+  const orphan = () => child.kill('SIGKILL');
+  process.on('exit', orphan);
+  exited.then(() => process.removeListener('exit', orphan));
   let session = null;
   try {
     await driverReady(port, exited, () => log);

@@ -24,6 +24,10 @@ async function startXvfb() {
   let stderr = '';
   child.stdio[2].on('data', (d) => { stderr = (stderr + d).slice(-4000); });
   const exited = new Promise((resolve) => child.on('exit', resolve));
+  // No display outlives a test that ends early (process.exit, an error).
+  const orphan = () => child.kill('SIGKILL');
+  process.on('exit', orphan);
+  exited.then(() => process.removeListener('exit', orphan));
   const number = await new Promise((resolve, reject) => {
     let out = '';
     child.stdio[3].on('data', (d) => {
