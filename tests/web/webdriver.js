@@ -8,6 +8,7 @@ const {spawn} = require('child_process');
 const fs = require('fs');
 const http = require('http');
 const net = require('net');
+const {pollFor} = require('./devtools');
 const {startXvfb, requireProgram} = require('./xvfb');
 
 const DRIVER = process.env.WEBKIT_WEBDRIVER || '/usr/bin/WebKitWebDriver';
@@ -121,8 +122,10 @@ async function launch() {
   return {send, close, stderr: () => log};
 }
 
-// Runs the expression (arguments[0]) by indirect eval, awaits it and hands
-// back {value} or {error} as JSON, with the page's uncaught errors and
+// Runs the expression (arguments[0]) by indirect eval, so statements work
+// as in DevTools' Runtime.evaluate (and pages whose Content-Security-Policy
+// forbids eval cannot be driven), awaits it and hands back {value} or
+// {error} as JSON, with the page's uncaught errors and
 // console.error calls since the last command: classic WebDriver has no
 // events, so a hook installed by the first command collects them.
 const EVALUATE = `const expression = arguments[0], done = arguments[arguments.length - 1];
@@ -152,16 +155,7 @@ async function openPage(browser, url) {
     return r.value;
   }
 
-  // Polls expression until it is truthy; throws after ms.
-  async function waitFor(expression, ms) {
-    const end = Date.now() + (ms || 10000);
-    for (;;) {
-      const v = await evaluate(expression);
-      if (v) return v;
-      if (Date.now() > end) throw new Error(`timed out waiting for ${expression}`);
-      await new Promise((r) => setTimeout(r, 20));
-    }
-  }
+  const waitFor = (expression, ms) => pollFor(evaluate, expression, ms);
 
   async function screenshot() {
     return Buffer.from(await browser.send('GET', '/screenshot'), 'base64');
