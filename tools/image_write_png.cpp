@@ -15,7 +15,7 @@
 #include "image_write.h"
 
 const PngSettings kPngStill = {6, Z_FILTERED, PNG_ALL_FILTERS};
-const PngSettings kPngFrame = {6, Z_FILTERED, PNG_ALL_FILTERS};
+const PngSettings kPngFrame = {1, Z_RLE, PNG_FILTER_UP};
 
 namespace {
 

@@ -62,10 +62,24 @@ std::vector<uint8_t> PhotoLike(void) {
     return rgb;
 }
 
-std::string WritePicture(void) {
-    std::string sPath = g_sDir + "/photo.ppm";
+// A drawing: a few flat colours in bands and a disc, as a logo has.
+std::vector<uint8_t> Drawing(void) {
+    std::vector<uint8_t> rgb((size_t)kWidth * kHeight * 3);
+    const uint8_t kColours[4][3] = {{250, 250, 245}, {30, 60, 140}, {240, 180, 20}, {20, 20, 20}};
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            int dx = x - kWidth / 2, dy = y - kHeight / 2;
+            int n = dx * dx + dy * dy < 120 * 120 ? 2 : y < kHeight / 3 ? 1 : x % 160 < 8 ? 3 : 0;
+            for (int k = 0; k < 3; ++k)
+                rgb[((size_t)y * kWidth + x) * 3 + (size_t)k] = kColours[n][k];
+        }
+    }
+    return rgb;
+}
+
+std::string WritePicture(const char *pszName, const std::vector<uint8_t> &rgb) {
+    std::string sPath = g_sDir + "/" + pszName;
     FILE *pFile = std::fopen(sPath.c_str(), "wb");
-    std::vector<uint8_t> rgb = PhotoLike();
     std::fprintf(pFile, "P6\n%d %d\n255\n", kWidth, kHeight);
     std::fwrite(rgb.data(), 1, rgb.size(), pFile);
     std::fclose(pFile);
@@ -133,6 +147,7 @@ bool CompareOutputs(const std::string &sPicture, int nRounds, const std::vector<
         for (int i = 0; i < nOuts; ++i) aMedian[i] = Median(times[i]);
         std::printf("| %d | %.2f s | %.2f s | %.2f s | %.2f s | %.2f |\n", nThreads, aMedian[0],
                     aMedian[1], aMedian[2], aMedian[3], aMedian[3] / aMedian[1]);
+        std::fflush(stdout);
     }
     std::printf("\nbytes: a.gif %llu, a.webp %llu, f/ %llu\n\n",
                 (unsigned long long)Bytes(g_sDir + "/a.gif"),
@@ -198,12 +213,15 @@ struct Setting {
     PngSettings settings;
 };
 
-// Every setting on the frames of two runs: the photo-like picture's (f/)
-// and the embedded picture's (e/), one thread.
-bool CompareSettings(void) {
-    Frames photo, embedded;
+// Every setting on the frames of three runs: the photo-like picture's
+// (f/), the embedded picture's (e/) and a drawing's (d/), one thread.
+bool CompareSettings(const std::string &sDrawing) {
+    Frames photo, embedded, drawing;
     if (Run({"--ticks", std::to_string(kTicks), "--out", g_sDir + "/e/"}) < 0 ||
-        !ReadFrames(g_sDir + "/f/", &photo) || !ReadFrames(g_sDir + "/e/", &embedded)) {
+        Run({"--picture", sDrawing, "--ticks", std::to_string(kTicks), "--out", g_sDir + "/d/"}) <
+            0 ||
+        !ReadFrames(g_sDir + "/f/", &photo) || !ReadFrames(g_sDir + "/e/", &embedded) ||
+        !ReadFrames(g_sDir + "/d/", &drawing)) {
         return false;
     }
     const Setting kSettings[] = {
@@ -224,28 +242,31 @@ bool CompareSettings(void) {
         {"0 (stored), none", {0, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE}},
     };
     std::printf(
-        "PNG settings on the frames of the run (photo-like, %d x %d) and of the same "
-        "ticks on the embedded picture (%d x %d), one thread, best of 3; sizes against "
-        "a still's settings\n\n",
-        photo.w, photo.h, embedded.w, embedded.h);
+        "PNG settings on the frames of the run (photo-like, %d x %d), of the same ticks "
+        "on the embedded picture (%d x %d) and on a drawing (%d x %d), one thread, best of "
+        "3; sizes against a still's settings\n\n",
+        photo.w, photo.h, embedded.w, embedded.h, drawing.w, drawing.h);
     std::printf(
-        "| zlib level, strategy, filters | photo: ms a frame | size | embedded: ms a frame "
-        "| size |\n|---|---|---|---|---|\n");
-    double dPhotoBase = 0, dEmbeddedBase = 0;
+        "| zlib level, strategy, filters | photo: ms a frame | size | embedded: ms | size "
+        "| drawing: ms | size |\n|---|---|---|---|---|---|---|\n");
+    const Frames *const apSets[3] = {&photo, &embedded, &drawing};
+    double adBase[3] = {0, 0, 0};
     for (const Setting &setting : kSettings) {
-        double dPhotoMs, dPhotoBytes, dEmbeddedMs, dEmbeddedBytes;
-        if (!Measure(photo, setting.settings, &dPhotoMs, &dPhotoBytes) ||
-            !Measure(embedded, setting.settings, &dEmbeddedMs, &dEmbeddedBytes)) {
-            return false;
-        }
-        if (dPhotoBase == 0) dPhotoBase = dPhotoBytes, dEmbeddedBase = dEmbeddedBytes;
         bool bChosen = std::memcmp(&setting.settings, &kPngFrame, sizeof kPngFrame) == 0;
-        std::printf("| %s%s | %.1f | %.2f | %.1f | %.2f |\n", setting.pszName,
-                    bChosen ? " (frame files')" : "", dPhotoMs, dPhotoBytes / dPhotoBase,
-                    dEmbeddedMs, dEmbeddedBytes / dEmbeddedBase);
+        std::printf("| %s%s", setting.pszName, bChosen ? " (frame files')" : "");
+        for (int i = 0; i < 3; ++i) {
+            double dMs, dBytes;
+            if (!Measure(*apSets[i], setting.settings, &dMs, &dBytes)) return false;
+            if (adBase[i] == 0) adBase[i] = dBytes;
+            std::printf(" | %.1f | %.2f", dMs, dBytes / adBase[i]);
+        }
+        std::printf(" |\n");
+        std::fflush(stdout);
     }
-    std::printf("\na frame in bytes at a still's settings: photo %.0f, embedded %.0f\n", dPhotoBase,
-                dEmbeddedBase);
+    std::printf(
+        "\na frame in bytes at a still's settings: photo %.0f, embedded %.0f, drawing "
+        "%.0f\n",
+        adBase[0], adBase[1], adBase[2]);
     return true;
 }
 
@@ -260,7 +281,10 @@ int main(int argc, char **argv) {
     g_sDir = std::string(pszBase && *pszBase ? pszBase : "/tmp") + "/pelluna-frames-bench-XXXXXX";
     if (nRounds < 1 || mkdtemp(&g_sDir[0]) == nullptr) return 1;
     std::atexit(RemoveScratch);
-    std::string sPicture = WritePicture();
-    if (!CompareOutputs(sPicture, nRounds, threads) || !CompareSettings()) return 1;
+    std::string sPicture = WritePicture("photo.ppm", PhotoLike());
+    if (!CompareOutputs(sPicture, nRounds, threads) ||
+        !CompareSettings(WritePicture("drawing.ppm", Drawing()))) {
+        return 1;
+    }
     return 0;
 }
