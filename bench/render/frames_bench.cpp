@@ -6,11 +6,8 @@
 // thread and at several. Rounds are interleaved and the medians compared,
 // so the ratios hold on a busy machine where the times do not.
 //   frames_bench [ROUNDS] [THREADS...]     (default 5 rounds, 1 and 4 threads)
-#include <fcntl.h>
 #include <png.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -22,11 +19,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image_write.h"
-
-extern char **environ;
+#include "run_render.h"
 
 namespace {
 
@@ -88,20 +85,8 @@ std::string WritePicture(const char *pszName, const std::vector<uint8_t> &rgb) {
 
 // Seconds the program took with args, or -1 if it failed.
 double Run(std::vector<std::string> args) {
-    std::string sExe = PELLUNA_RENDER_EXE;
-    std::vector<char *> argv = {&sExe[0]};
-    for (std::string &s : args) argv.push_back(&s[0]);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     auto tStart = std::chrono::steady_clock::now();
-    pid_t pid;
-    int nStatus = -1;
-    bool bOk = posix_spawn(&pid, sExe.c_str(), &actions, nullptr, argv.data(), environ) == 0 &&
-               waitpid(pid, &nStatus, 0) == pid && WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
-    posix_spawn_file_actions_destroy(&actions);
+    bool bOk = RunRender(std::move(args));
     std::chrono::duration<double> d = std::chrono::steady_clock::now() - tStart;
     return bOk ? d.count() : -1;
 }
