@@ -29,7 +29,7 @@ namespace {
 // frames, is then the slower side.
 const unsigned kMostEncoders = 16;
 // The frames in flight hold at most this much, so a big picture has fewer
-// of them; one that needs more than half is encoded on the run's thread.
+// of them.
 const size_t kInFlightBytes = (size_t)256 << 20;
 
 struct FrameJob {
@@ -80,16 +80,15 @@ void Work(FrameFolder *p) {
     }
 }
 
-// The ring and the workers for frames of w x h.
+// The ring and the workers for frames of w x h: a slot for each worker, one
+// for the frame being copied in and one for the oldest, being renamed.
+// Without room for three, or without threads, the run's thread encodes.
 void Start(FrameFolder *p, int w, int h) {
     size_t cbFrame = (size_t)w * (size_t)h * 3;
-    size_t nSlots =
-        std::min<size_t>(2 * std::min(p->nThreads, kMostEncoders),
-                         std::min<size_t>(kInFlightBytes / cbFrame, kOutputMostTemps - 4));
-    if (p->nThreads <= 1 || nSlots < 2) nSlots = 1;
-    p->jobs.resize(nSlots);
-    size_t nWorkers =
-        nSlots == 1 ? 0 : std::min<size_t>(std::min(p->nThreads, kMostEncoders), nSlots);
+    size_t nMost = std::min<size_t>(kInFlightBytes / cbFrame, kOutputMostTemps - 4);
+    size_t nWorkers = p->nThreads <= 1 || nMost < 3 ? 0 : std::min<size_t>(p->nThreads, nMost - 2);
+    nWorkers = std::min<size_t>(nWorkers, kMostEncoders);
+    p->jobs.resize(nWorkers == 0 ? 1 : nWorkers + 2);
     for (size_t i = 0; i < nWorkers; ++i) p->workers.emplace_back(Work, p);
 }
 
