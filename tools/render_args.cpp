@@ -5,6 +5,7 @@
 #include "render_args.h"
 
 #include "option_suggest.h"
+#include "output_kinds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,25 +50,6 @@ bool ParseClick(const std::string &s, RenderEvent *pEvent) {
            ParseCoordinate(s.substr(nComma + 1), &pEvent->y);
 }
 
-bool EndsWith(const std::string &s, const char *pszTail) {
-    size_t n = std::strlen(pszTail);
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        char c = s[s.size() - n + i];
-        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-        if (c != pszTail[i]) return false;
-    }
-    return true;
-}
-
-// Output kinds by the path's ending; a bare "/" is a folder.
-struct OutEnding {
-    const char *pszTail;
-    RenderOutKind kind;
-};
-const OutEnding kOutEndings[] = {{".png", OUT_PNG}, {".gif", OUT_GIF},   {".webp", OUT_WEBP},
-                                 {".mp4", OUT_MP4}, {".webm", OUT_WEBM}, {"/", OUT_FRAMES}};
-
 // The codecs each video container holds, its default first.
 struct ContainerCodecs {
     RenderOutKind kind;
@@ -83,28 +65,6 @@ const ContainerCodecs *VideoContainer(RenderOutKind kind) {
         if (container.kind == kind) return &container;
     }
     return nullptr;
-}
-
-// ".png, .gif, .webp, .mp4, .webm or /".
-std::string OutEndingNames(void) {
-    std::string s;
-    const size_t n = sizeof(kOutEndings) / sizeof(kOutEndings[0]);
-    for (size_t i = 0; i < n; ++i) {
-        s += (i == 0 ? "" : i + 1 == n ? " or " : ", ") + std::string(kOutEndings[i].pszTail);
-    }
-    return s;
-}
-
-bool ClassifyOut(const std::string &s, RenderOutKind *pKind) {
-    for (const OutEnding &ending : kOutEndings) {
-        size_t nTail = std::strlen(ending.pszTail);
-        bool bNamed = s.size() > nTail || ending.kind == OUT_FRAMES;
-        if (EndsWith(s, ending.pszTail) && bNamed) {
-            *pKind = ending.kind;
-            return true;
-        }
-    }
-    return false;
 }
 
 // The automatic modes in the order right clicks reach them from start-up.
@@ -183,12 +143,12 @@ bool ApplyThreads(Parser *pParser, const std::string &sValue) {
 }
 
 bool ApplyOut(Parser *pParser, const std::string &sValue) {
-    if (!ClassifyOut(sValue, &pParser->pArgs->kind)) {
+    if (!OutputKindOf(sValue, &pParser->pArgs->kind)) {
         if (pParser->pfnIsFolder && pParser->pfnIsFolder(sValue)) {
             return Fail(pParser, "--out " + sValue + " is a folder; for its frames write --out " +
                                      sValue + "/");
         }
-        return Fail(pParser, "--out must end in " + OutEndingNames() + ", not '" + sValue + "'");
+        return Fail(pParser, "--out must end in " + OutputKindEndings() + ", not '" + sValue + "'");
     }
     pParser->pArgs->sOut = sValue;
     return true;

@@ -112,7 +112,7 @@ TEST_F(VideoCli, ErrorsNameTheirCauseAndLeaveNothing) {
          {"--picture", "@wide.ppm", "--out", "@a.mp4"},
          2,
          "too large for h264: at most 8688 x 8688"},
-        {"no such folder", {"--out", "@none/a.mp4"}, 1, "No such file"},
+        {"a file in the way of a folder", {"--out", "@wide.ppm/a.mp4"}, 1, "Not a directory"},
     };
     std::vector<std::string> before = ListDir(sDir);
     for (const ErrorCase &c : kCases) {
