@@ -11,25 +11,13 @@
 #include "bitmap_load.h"
 #include "module_surface.h"
 #include "ripple_random.h"
+#include "shell_presets.h"
 #include "window_state.h"
 
 namespace {
 
 const char kClassName[] = "PellunaSurface";
 const UINT kPeriodMs = 30;
-
-// The demonstration's presets, by AUTO_* value.
-struct AUTO_PRESET {
-    int nRate;
-    int nSize;
-    int nStrength;
-};
-const AUTO_PRESET kPresets[] = {
-    {0, 0, 0},     // AUTO_OFF
-    {4, 6, 500},   // AUTO_RAIN
-    {4, 2, 180},   // AUTO_MOVER
-    {250, 6, 12},  // AUTO_STORM
-};
 
 bool RegisterOnce(void) {
     static ATOM atom;
@@ -121,10 +109,12 @@ EMSCRIPTEN_KEEPALIVE void pelluna_surface_drop(MODULE_SURFACE *s, int x, int y, 
     RippleDrop(&s->ripple, x, y, nSize, nStrength);
 }
 
-// nMode: AUTO_*; anything else is ignored.
-EMSCRIPTEN_KEEPALIVE void pelluna_surface_set_mode(MODULE_SURFACE *s, int nMode) {
-    if (nMode < 0 || nMode >= (int)(sizeof(kPresets) / sizeof(kPresets[0]))) return;
-    const AUTO_PRESET &p = kPresets[nMode];
+// nMode: AUTO_*, with the demonstration's preset, scaled to the surface's
+// area when bScaleToArea is nonzero; anything else is ignored.
+EMSCRIPTEN_KEEPALIVE void pelluna_surface_set_mode(MODULE_SURFACE *s, int nMode, int bScaleToArea) {
+    SHELL_AUTO p = ShellAutoPreset(nMode);
+    if (p.nMode != nMode) return;
+    if (bScaleToArea) p = ShellScaleToArea(p, s->ripple.nWidth, s->ripple.nHeight);
     uint32_t uOuter = EnterRandom(s);
     RippleSetAuto(&s->ripple, nMode, p.nRate, p.nSize, p.nStrength);
     LeaveRandom(s, uOuter);

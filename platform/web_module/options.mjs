@@ -20,3 +20,11 @@ export function checkKernel(kernel) {
   }
   return kernel;
 }
+
+// scaleToArea: a boolean, false when not given.
+export function checkScaleToArea(scaleToArea) {
+  if (scaleToArea !== undefined && typeof scaleToArea !== 'boolean') {
+    throw fail(`scaleToArea ${JSON.stringify(scaleToArea)} is not true or false`);
+  }
+  return scaleToArea === true;
+}

@@ -10,6 +10,8 @@ export declare class PellunaRippleElement extends HTMLElement {
   src: string;
   mode: RippleMode;
   kernel: RippleKernel;
+  /** The scale-to-area attribute: the presets scaled to the surface's area (RippleOptions.scaleToArea). */
+  scaleToArea: boolean;
   interactive: boolean;
   paused: boolean;
 }

@@ -1,7 +1,8 @@
-// <pelluna-ripple src="..." mode="storm" kernel="wide" interactive paused>:
-// a ripple surface over an image of its own. Changing an attribute takes
-// effect: src loads the new picture, mode and paused apply at once,
-// interactive switches input, and kernel builds a new surface.
+// <pelluna-ripple src="..." mode="storm" kernel="wide" scale-to-area
+// interactive paused>: a ripple surface over an image of its own. Changing
+// an attribute takes effect: src loads the new picture, mode and paused
+// apply at once, interactive switches input, and kernel and scale-to-area
+// build a new surface.
 import {Ripple} from './pelluna.mjs';
 
 const STYLE = `:host { display: inline-block; position: relative; line-height: 0; }
@@ -10,7 +11,7 @@ img { display: block; width: 100%; height: 100%; }`;
 
 export class PellunaRippleElement extends HTMLElement {
   static get observedAttributes() {
-    return ['src', 'mode', 'kernel', 'interactive', 'paused'];
+    return ['src', 'mode', 'kernel', 'scale-to-area', 'interactive', 'paused'];
   }
 
   constructor() {
@@ -36,6 +37,8 @@ export class PellunaRippleElement extends HTMLElement {
   set mode(v) { this.setAttribute('mode', v); }
   get kernel() { return this.getAttribute('kernel') || 'normal'; }
   set kernel(v) { this.setAttribute('kernel', v); }
+  get scaleToArea() { return this.hasAttribute('scale-to-area'); }
+  set scaleToArea(on) { this.toggleAttribute('scale-to-area', !!on); }
   get interactive() { return this.hasAttribute('interactive'); }
   set interactive(on) { this.toggleAttribute('interactive', !!on); }
   get paused() { return this.hasAttribute('paused'); }
@@ -53,7 +56,7 @@ export class PellunaRippleElement extends HTMLElement {
   attributeChangedCallback(name, before, after) {
     if (!this.isConnected || before === after) return;
     const r = this._ripple;
-    if (!r || name === 'kernel') {
+    if (!r || name === 'kernel' || name === 'scale-to-area') {
       this._build();
     } else if (name === 'src') {
       this._img.src = this.src;
@@ -83,6 +86,7 @@ export class PellunaRippleElement extends HTMLElement {
     }
     this._img.src = this.src;
     const attached = Ripple.attach(this._img, {mode: this.mode, kernel: this.kernel,
+                                               scaleToArea: this.scaleToArea,
                                                interactive: this.interactive, paused: this.paused});
     this._settle(attached.then((r) => {
       if (generation !== this._generation) {

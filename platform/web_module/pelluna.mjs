@@ -5,7 +5,7 @@
 // memory, put on its canvas without a copy in JavaScript.
 import {live, newClock, pageHidden, reducedMotion, requestFrames, ticksDue, watchView} from './clock.mjs';
 import {loadEngine} from './engine.mjs';
-import {MODES, NEXT_MODE, checkKernel, checkMode, fail} from './options.mjs';
+import {MODES, NEXT_MODE, checkKernel, checkMode, checkScaleToArea, fail} from './options.mjs';
 import {canvasPixels, rasterise, resolvePicture} from './picture.mjs';
 import {cellAt, listenPointer} from './pointer.mjs';
 import {restoreStyles, setStyles} from './styles.mjs';
@@ -23,6 +23,7 @@ export class Ripple extends EventTarget {
     const kind = classify(target, options);
     const mode = checkMode(options.mode === undefined ? 'rain' : options.mode);
     const kernel = checkKernel(options.kernel === undefined ? 'normal' : options.kernel);
+    checkScaleToArea(options.scaleToArea);
     if (kind === 'canvas' && target.getContext('2d') === null) {
       throw fail('the <canvas> target already has a context other than 2d');
     }
@@ -59,6 +60,7 @@ export class Ripple extends EventTarget {
     this._kind = kind;
     this._mode = mode;
     this._wide = kernel === 'wide';
+    this._scaleToArea = checkScaleToArea(options.scaleToArea);
     this._interactive = options.interactive === undefined ? true : !!options.interactive;
     this._dropSize = options.dropSize === undefined ? 10 : options.dropSize | 0;
     this._dropStrength = options.dropStrength === undefined ? 500 : options.dropStrength | 0;
@@ -105,7 +107,7 @@ export class Ripple extends EventTarget {
   setMode(mode) {
     this._live();
     this._mode = checkMode(mode);
-    this._engine.ex.pelluna_surface_set_mode(this._surface, MODES[mode]);
+    this._engine.ex.pelluna_surface_set_mode(this._surface, MODES[mode], this._scaleToArea ? 1 : 0);
     this._emit('modechange', {mode});
   }
 
@@ -213,7 +215,7 @@ export class Ripple extends EventTarget {
     this._surface = surface;
     this._width = cw;
     this._height = ch;
-    ex.pelluna_surface_set_mode(surface, MODES[this._mode]);
+    ex.pelluna_surface_set_mode(surface, MODES[this._mode], this._scaleToArea ? 1 : 0);
   }
 
   // The frame's ImageData over wasm memory; made anew when memory has grown.

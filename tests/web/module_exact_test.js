@@ -1,7 +1,8 @@
 // The module's canvases show exactly pelluna-render's frames for the same
 // picture and events: one instance, then two on one page in different modes
 // stepped in turn, one of them scaled by CSS to fractional pixels and
-// clicked through the real pointer path. node module_exact_test.js
+// clicked through the real pointer path; the first of them with its
+// presets scaled to its area, as pelluna-render's --scale-to-area. node module_exact_test.js
 // --package DIR --render pelluna-render --work DIR [--engine simd|scalar]
 'use strict';
 const {execFileSync} = require('child_process');
@@ -29,12 +30,12 @@ const PAIR_A = {start: 'storm', script: [{tick: 3, drop: [10, 10]}, {tick: 20, m
 const PAIR_B = {start: 'rain', script: [{tick: 0, click: [70, 40]}, {tick: 10, click: [0, H - 1]},
                                          {tick: 16, click: [W - 1, 0]}, {tick: 26, click: [33, 21]}]};
 
-function renderFrames(opts, name, start, script) {
+function renderFrames(opts, name, start, script, extra = []) {
   const dir = path.join(opts.work, name);
   fs.rmSync(dir, {recursive: true, force: true});
   fs.mkdirSync(dir, {recursive: true});
   const args = ['--picture', path.join(opts.work, 'picture.png'), '--ticks', String(TICKS),
-                '--mode', start];
+                '--mode', start, ...extra];
   // The page's setMode walks the same cycle the right click does.
   const cycle = ['rain', 'storm', 'mover', 'off'];
   let mode = start;
@@ -54,7 +55,7 @@ function renderFrames(opts, name, start, script) {
 }
 
 // Makes a canvas with the picture as an ImageData and attaches a paused ripple.
-const ATTACH = (id, mode, css, resolution) => `(async () => {
+const ATTACH = (id, mode, css, resolution, more = '') => `(async () => {
   const c = document.createElement('canvas');
   c.id = '${id}';
   c.style.cssText = '${css}';
@@ -66,7 +67,7 @@ const ATTACH = (id, mode, css, resolution) => `(async () => {
     d.data[4 * i + 2] = rgb[3 * i + 2]; d.data[4 * i + 3] = 255;
   }
   window.ripples = window.ripples || {};
-  const r = await Ripple.attach(c, {picture: d, paused: true, mode: '${mode}', resolution: ${resolution}});
+  const r = await Ripple.attach(c, {picture: d, paused: true, mode: '${mode}', resolution: ${resolution}${more}});
   window.ripples['${id}'] = r;
   return [r.width, r.height];
 })()`;
@@ -112,7 +113,7 @@ async function main() {
   const pic = testPicture(W, H);
   fs.writeFileSync(path.join(opts.work, 'picture.png'), encodePng(pic));
   const solo = renderFrames(opts, 'solo', 'rain', SOLO);
-  const pairA = renderFrames(opts, 'pair-a', PAIR_A.start, PAIR_A.script);
+  const pairA = renderFrames(opts, 'pair-a', PAIR_A.start, PAIR_A.script, ['--scale-to-area']);
   const pairB = renderFrames(opts, 'pair-b', PAIR_B.start, PAIR_B.script);
 
   const engine = opts.engine || 'simd';
@@ -140,7 +141,8 @@ async function main() {
 
     // Two at once: A at its own size in storm, B drawn by CSS at 1.51 times
     // with fractional CSS pixels and clicked; stepped in turn, B by twos.
-    await page.evaluate(ATTACH('a', PAIR_A.start, `width: ${W}px; height: ${H}px`, 1));
+    await page.evaluate(ATTACH('a', PAIR_A.start, `width: ${W}px; height: ${H}px`, 1,
+                               ', scaleToArea: true'));
     const bSize = await page.evaluate(ATTACH('b', PAIR_B.start,
         `width: ${W * 1.51}px; height: ${H * 1.51}px; border: 3px solid red; padding: 2.5px`, 1 / 1.51));
     c.check(bSize[0] === W && bSize[1] === H, `scaled surface is ${bSize.join(' × ')} cells`);
@@ -156,7 +158,7 @@ async function main() {
       }
       if (t < TICKS) await page.evaluate(`ripples.a.step()`);
     }
-    c.check(differA === 0, `instance A (storm, mover) beside B: frames equal (${differA} differ)`);
+    c.check(differA === 0, `instance A (storm, mover, scaled to its area) beside B: frames equal (${differA} differ)`);
     c.check(differB === 0, `instance B (rain, clicks on a scaled canvas): frames equal (${differB} differ)`);
     c.check(page.errors.length === 0, `no script errors (${page.errors.join('; ')})`);
   } finally {
