@@ -310,7 +310,7 @@ const Option kOptions[] = {
      "0 writes the first frame)"},
     {"--mode", BOTH, nullptr, "MODE", USE_ONCE, ApplyMode, nullptr,
      "automatic mode at the start: rain (the default), storm,\n"
-     "mover or off; the same as 0 to 3 right clicks at once"},
+     "mover or off; the same as 0 to 3 right clicks at start"},
     {"--click", CLI_RENDER, nullptr, "T:X,Y", USE_REPEAT, ApplyClick, nullptr,
      "left button press at client (X, Y) after tick T\n"
      "(T = 0: before the first tick); may repeat"},
