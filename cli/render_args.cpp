@@ -117,8 +117,9 @@ struct ModeName {
     const char *pszRate;  // what the rate counts in this mode
     unsigned long nMaxRate;
 };
+const unsigned long kMostAutoRate = 1000000;  // storm's, the largest of any mode
 const ModeName kModes[] = {{"rain", AUTO_RAIN, "rain's one chance in N", 32768},
-                           {"storm", AUTO_STORM, "storm's drops per tick", 1000000},
+                           {"storm", AUTO_STORM, "storm's drops per tick", kMostAutoRate},
                            {"mover", AUTO_MOVER, "the mover's speed", 16384},
                            {"off", AUTO_OFF, nullptr, 0}};
 
@@ -186,8 +187,8 @@ bool ApplyClickStrength(Parser *pParser, const std::string &sValue) {
 // here it is only a number, checked again in CheckAuto.
 bool ApplyAutoRate(Parser *pParser, const std::string &sValue) {
     if (!pParser->pszAutoOption) pParser->pszAutoOption = "--auto-rate";
-    return ApplyDropValue(pParser, "--auto-rate", kModes[1].nMaxRate,
-                          &pParser->pArgs->shell.nAutoRate, sValue);
+    return ApplyDropValue(pParser, "--auto-rate", kMostAutoRate, &pParser->pArgs->shell.nAutoRate,
+                          sValue);
 }
 
 bool ApplyAutoSize(Parser *pParser, const std::string &sValue) {
