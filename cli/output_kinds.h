@@ -1,8 +1,8 @@
 // The kinds of output pelluna-render writes, one row each, by the ending of
 // the path: the parser classifies --out by it, and the output files find
 // the temporaries of killed runs by it.
-#ifndef PELLUNA_TOOLS_OUTPUT_KINDS_H
-#define PELLUNA_TOOLS_OUTPUT_KINDS_H
+#ifndef PELLUNA_CLI_OUTPUT_KINDS_H
+#define PELLUNA_CLI_OUTPUT_KINDS_H
 
 #include <string>
 
@@ -18,4 +18,4 @@ bool OutputKindIsFolder(RenderOutKind kind);
 // The endings for a message: ".png, .gif, .webp, .mp4, .webm or /".
 std::string OutputKindEndings(void);
 
-#endif  // PELLUNA_TOOLS_OUTPUT_KINDS_H
+#endif  // PELLUNA_CLI_OUTPUT_KINDS_H
