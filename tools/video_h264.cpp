@@ -41,9 +41,21 @@ const int kMinSide = 16;
 const uint8_t kNalSps = 7;
 const uint8_t kNalPps = 8;
 
-// Q 0..100 to a quantiser 51..0; 31 at the default (19 for intra frames)
-// gives some 32.3 dB on the embedded picture's rain.
-int QuantiserOf(int nQuality) { return VideoQuantiser(nQuality, 51, 31, 0); }
+// No frame is coded finer than this. openh264 codes a frame into a buffer
+// of about the raw frame's size and, with CABAC, checks it only when the
+// slice is done: a finer quantiser lets a busy picture (the rain after 500
+// ticks at 0 or 1, noise below 16) code larger, and it writes past the
+// buffer (valgrind sees it) or gives up with an error, leaving the encoder
+// unusable. At 18 the worst picture, noise of the two extremes, stays
+// within it; a frame that still does not fit the buffer is refused whole.
+const int kFinestQuantiser = 18;
+
+// Q 0..100 to a quantiser 51..0, never finer than kFinestQuantiser; 31 at
+// the default (19 for intra frames) gives some 32.3 dB on the embedded
+// picture's rain.
+int QuantiserOf(int nQuality) {
+    return std::max(kFinestQuantiser, VideoQuantiser(nQuality, 51, 31, 0));
+}
 
 // Slices, which the threads code at once, each at least this many
 // macroblock rows: a slice costs some compression at its edges.
@@ -96,6 +108,7 @@ void SetParams(const VideoSetup &setup, int w, int h, SEncParamExt *p) {
     unsigned nThreads = std::min(std::max(setup.nThreads, 2u), nSlices);
     p->iMultipleThreadIdc = (unsigned short)(nSlices > 1 ? nThreads : 1);
     SetColour(pLayer);
+    p->iMinQp = kFinestQuantiser;  // the rate control's range
     if (setup.nBitrateKbps == 0) {
         p->iMinQp = p->iMaxQp = pLayer->iDLayerQp;
     }
@@ -176,7 +189,7 @@ H264Encoder *Open(const VideoSetup &setup, std::string *pError) {
     p->frameParams = p->keyParams = params;
     if (setup.nBitrateKbps == 0) {
         SSpatialLayerConfig *pKey = &p->keyParams.sSpatialLayers[0];
-        pKey->iDLayerQp = std::max(0, pKey->iDLayerQp - kKeyBoost);
+        pKey->iDLayerQp = std::max(kFinestQuantiser, pKey->iDLayerQp - kKeyBoost);
         p->keyParams.iMinQp = p->keyParams.iMaxQp = pKey->iDLayerQp;
         p->bBoostKeys = true;
     }
