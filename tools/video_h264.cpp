@@ -206,8 +206,13 @@ H264Encoder *Open(const VideoSetup &setup, std::string *pError) {
     TakeNals(p, info);
     if (p->sps.size() < 4 || p->pps.empty()) return Fail(p, "gave no parameter sets", pError);
     // openh264 crops only to what it was given, the planes grown to 16 at
-    // least: the cropping is set here to the picture (rounded up to even).
-    if (!H264SetCropping(&p->sps, (setup.nWidth + 1) & ~1, (setup.nHeight + 1) & ~1)) {
+    // least: the cropping is set here to the picture (rounded up to even),
+    // and the chroma siting, for which it has no setting, to centred: each
+    // chroma sample is the mean of its 2 x 2 block.
+    H264SpsFields fields;
+    fields.nWidth = (setup.nWidth + 1) & ~1;
+    fields.nHeight = (setup.nHeight + 1) & ~1;
+    if (!H264RewriteSps(&p->sps, fields)) {
         return Fail(p, "gave a sequence parameter set that cannot be cropped", pError);
     }
     BuildConfig(p);
