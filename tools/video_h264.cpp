@@ -159,7 +159,8 @@ void TakeNals(H264Encoder *p, const SFrameBSInfo &info) {
 // The side openh264 codes and shows for a picture side.
 int CodedSide(int n) { return std::max((n + 1) & ~1, kMinSide); }
 
-void Close(H264Encoder *p) {
+void Close(VideoEncoder *pEncoder) {
+    H264Encoder *p = EncoderState<H264Encoder>(pEncoder);
     if (!p) return;
     if (p->pEncoder) {
         p->pEncoder->Uninitialize();
@@ -168,13 +169,13 @@ void Close(H264Encoder *p) {
     delete p;
 }
 
-H264Encoder *Fail(H264Encoder *p, const std::string &sWhy, std::string *pError) {
+VideoEncoder *Fail(H264Encoder *p, const std::string &sWhy, std::string *pError) {
     *pError = "the H.264 encoder " + sWhy;
-    Close(p);
+    Close(AsVideoEncoder(p));
     return nullptr;
 }
 
-H264Encoder *Open(const VideoSetup &setup, std::string *pError) {
+VideoEncoder *Open(const VideoSetup &setup, std::string *pError) {
     H264Encoder *p = new H264Encoder;
     if (WelsCreateSVCEncoder(&p->pEncoder) != 0 || !p->pEncoder) {
         return Fail(p, "could not be created", pError);
@@ -216,7 +217,7 @@ H264Encoder *Open(const VideoSetup &setup, std::string *pError) {
         return Fail(p, "gave a sequence parameter set that cannot be cropped", pError);
     }
     BuildConfig(p);
-    return p;
+    return AsVideoEncoder(p);
 }
 
 // One plane of w x h grown to nw x nh, its last column and row repeated.
@@ -252,8 +253,9 @@ bool SetUp(H264Encoder *p, SEncParamExt *pParams) {
     return p->pEncoder->SetOption(ENCODER_OPTION_SVC_ENCODE_PARAM_EXT, pParams) == cmResultSuccess;
 }
 
-bool Encode(H264Encoder *p, const YuvFrame &given, int64_t nTimeMs, VIDEO_PACKET_FN pfnPacket,
-            void *pUser, std::string *pError) {
+bool Encode(VideoEncoder *pEncoder, const YuvFrame &given, int64_t nTimeMs,
+            VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError) {
+    H264Encoder *p = EncoderState<H264Encoder>(pEncoder);
     const YuvFrame &frame = AtLeastMinSide(p, given);
     SSourcePicture picture;
     std::memset(&picture, 0, sizeof picture);
@@ -289,41 +291,18 @@ bool Encode(H264Encoder *p, const YuvFrame &given, int64_t nTimeMs, VIDEO_PACKET
 }
 
 // Nothing is held back: every frame comes out of its own call.
-bool Flush(H264Encoder *, VIDEO_PACKET_FN, void *, std::string *) { return true; }
+bool Flush(VideoEncoder *, VIDEO_PACKET_FN, void *, std::string *) { return true; }
 
-const std::vector<uint8_t> &Config(const H264Encoder *p) { return p->config; }
-
-// The record's side: a VideoEncoder is only ever an H264Encoder.
-H264Encoder *Of(VideoEncoder *p) { return reinterpret_cast<H264Encoder *>(p); }
-VideoEncoder *OpenRecord(const VideoSetup &setup, std::string *pError) {
-    return reinterpret_cast<VideoEncoder *>(Open(setup, pError));
+const std::vector<uint8_t> &Config(const VideoEncoder *p) {
+    return EncoderState<H264Encoder>(p)->config;
 }
-bool EncodeRecord(VideoEncoder *p, const YuvFrame &frame, int64_t nTimeMs,
-                  VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError) {
-    return Encode(Of(p), frame, nTimeMs, pfnPacket, pUser, pError);
-}
-bool FlushRecord(VideoEncoder *p, VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError) {
-    return Flush(Of(p), pfnPacket, pUser, pError);
-}
-const std::vector<uint8_t> &ConfigRecord(const VideoEncoder *p) {
-    return Config(reinterpret_cast<const H264Encoder *>(p));
-}
-void CloseRecord(VideoEncoder *p) { Close(Of(p)); }
 
 }  // namespace
 
 // Level 5.2: at most 36864 macroblocks a frame, no side over sqrt(8 x 36864).
-extern const VideoCodec kVideoH264 = {"h264",
-                                      "avc1",
-                                      "avcC",
-                                      2,
-                                      2,
-                                      2,
-                                      8688,
-                                      8688,
-                                      36864LL * 256,
-                                      OpenRecord,
-                                      EncodeRecord,
-                                      FlushRecord,
-                                      ConfigRecord,
-                                      CloseRecord};
+extern const VideoCodec kVideoH264 = {
+    "h264", "avc1", "avcC",         // names
+    2,      2,      2,              // planes in twos; 4:2:0 crops in twos, 2 at least
+    8688,   8688,   36864LL * 256,  // the level's limits
+    Open,   Encode, Flush,
+    Config, Close};
