@@ -46,8 +46,9 @@ const uint8_t kNalPps = 8;
 // slice is done: a finer quantiser lets a busy picture (the rain after 500
 // ticks at 0 or 1, noise below 16) code larger, and it writes past the
 // buffer (valgrind sees it) or gives up with an error, leaving the encoder
-// unusable. At 18 the worst picture, noise of the two extremes, stays
-// within it; a frame that still does not fit the buffer is refused whole.
+// unusable. From 16 up even the worst picture, noise of the two extremes,
+// is never written past it (18 keeps a margin); a frame that still does
+// not fit is refused, and the run fails with its message.
 const int kFinestQuantiser = 18;
 
 // Q 0..100 to a quantiser 51..0, never finer than kFinestQuantiser; 31 at
