@@ -153,4 +153,22 @@ TEST_F(VideoCli, FullDiskExitsOneWithNoTemporaryLeft) {
     }
 }
 
+// A picture of noise between the two extremes, the costliest there is, at
+// the finest quality: openh264 once overran its frame buffer on it (a heap
+// corruption, exit 134) or gave up (exit 1).
+TEST_F(VideoCli, NoiseAtTheFinestQualityCodesWhole) {
+    TestImage noise = MakeTexture(320, 224, 5);
+    for (uint8_t &b : noise.rgb) b = b < 128 ? 0 : 255;
+    WritePpm(Path("noise.ppm"), noise);
+    ToolRun run = RunTool({"--picture", Path("noise.ppm"), "--ticks", "3", "--quality", "100",
+                           "--out", Path("noise.mp4")});
+    ASSERT_EQ(run.nExitCode, 0) << run.sErr;
+    Mp4Track track = ReadMp4(ReadFileBytes(Path("noise.mp4")));
+    ASSERT_EQ(track.sTrouble, "");
+    std::vector<DecodedFrame> decoded;
+    std::string sError;
+    ASSERT_TRUE(DecodeH264(track.config, track.samples, &decoded, &sError)) << sError;
+    EXPECT_EQ(decoded.size(), 4u);
+}
+
 }  // namespace
