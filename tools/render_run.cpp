@@ -114,10 +114,9 @@ void RunOnThisThread(RunState *pState, int *pnExitCode) {
         HeadlessSetBitmapResource("VESK", pPicture->nWidth, pPicture->nHeight, pPicture->bgr.data(),
                                   pPicture->nStride);
     }
-    // RippleInit only ever sets RF_WIDE, when asked; the shell never asks, so
-    // the bit is set here in the otherwise zero-filled record it starts from.
+    // The shell reads the kernel, the start mode and the drops at start-up.
     g_Ripple = RIPPLE();
-    if (pState->pArgs->bWide) g_Ripple.dwFlags |= RF_WIDE;
+    PlatformSetShellSettings(&pState->pArgs->shell);
     std::unique_ptr<BandPool> pPool;
     unsigned nThreads = ThreadCount(*pState->pArgs, pPicture);
     if (nThreads > 1) {
@@ -128,6 +127,7 @@ void RunOnThisThread(RunState *pState, int *pnExitCode) {
     char szCmdLine[] = "";
     *pnExitCode = WinMain(GetModuleHandleA(NULL), NULL, szCmdLine, SW_SHOWNORMAL);
     HeadlessSetIdleHook(NULL, NULL);
+    PlatformSetShellSettings(NULL);
     g_Ripple.pfnRunBands = NULL;  // the pool ends here
 }
 

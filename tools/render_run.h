@@ -29,9 +29,9 @@ struct RenderInput {
 
 // Runs WinMain once on a fresh thread (so the per-thread random generator
 // starts from its first value), with pPicture standing in for the embedded
-// picture unless it is null, the wide kernel if asked, and the events of
-// args (and pInput, if given). Calls pfnFrame for ticks 0..args.nTicks, then closes the window.
-// True when every frame was delivered and WinMain returned 0.
+// picture unless it is null, the shell settings of args (kernel, start
+// mode, drops), the events of args (and pInput, if given). Calls pfnFrame for ticks 0..args.nTicks,
+// then closes the window. True when every frame was delivered and WinMain returned 0.
 bool RenderRun(const RenderArgs &args, const Picture *pPicture, bool bEveryFrame,
                RENDER_FRAME_FN pfnFrame, void *pUser, std::string *pError,
                const RenderInput *pInput = nullptr);

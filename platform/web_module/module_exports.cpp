@@ -13,28 +13,13 @@
 #include "ripple_random.h"
 #include "script_encode.h"
 #include "web_rgba.h"
+#include "shell_presets.h"
 #include "window_state.h"
 
 namespace {
 
 const char kClassName[] = "PellunaSurface";
 const UINT kPeriodMs = 30;
-
-// The demonstration's presets, by AUTO_* value.
-struct AUTO_PRESET {
-    int nRate;
-    int nSize;
-    int nStrength;
-};
-const AUTO_PRESET kPresets[] = {
-    {0, 0, 0},     // AUTO_OFF
-    {4, 6, 500},   // AUTO_RAIN
-    {4, 2, 180},   // AUTO_MOVER
-    {250, 6, 12},  // AUTO_STORM
-};
-
-// The mode a right click moves to, by AUTO_* value, as the demonstration cycles.
-const int kNextMode[] = {AUTO_RAIN, AUTO_STORM, AUTO_OFF, AUTO_MOVER};
 
 bool RegisterOnce(void) {
     static ATOM atom;
@@ -83,8 +68,12 @@ void LeaveRandom(MODULE_SURFACE *s, uint32_t uOuter) {
 
 namespace {
 
-bool KnownMode(int nMode) {
-    return nMode >= 0 && nMode < (int)(sizeof(kPresets) / sizeof(kPresets[0]));
+bool KnownMode(int nMode) { return nMode >= AUTO_OFF && nMode <= AUTO_STORM; }
+
+// Mode nMode's preset on s: the shell's, scaled to the surface's area if asked.
+SHELL_AUTO SurfacePreset(const MODULE_SURFACE *s, int nMode) {
+    SHELL_AUTO p = ShellAutoPreset(nMode);
+    return s->bScaleToArea ? ShellScaleToArea(p, s->ripple.nWidth, s->ripple.nHeight) : p;
 }
 
 void StopRecording(MODULE_RECORD *r) {
@@ -118,7 +107,7 @@ void SurfaceInput(MODULE_SURFACE *s, MODULE_EVENT e) {
     if (e.nKind == ME_DROP) {
         RippleDrop(&s->ripple, e.x, e.y, e.nSize, e.nStrength);
     } else if (e.nKind == ME_MODE) {
-        const AUTO_PRESET &p = kPresets[e.x];
+        SHELL_AUTO p = SurfacePreset(s, e.x);
         uint32_t uOuter = EnterRandom(s);
         RippleSetAuto(&s->ripple, e.x, p.nRate, p.nSize, p.nStrength);
         LeaveRandom(s, uOuter);
@@ -204,7 +193,7 @@ EMSCRIPTEN_KEEPALIVE void pelluna_surface_start(MODULE_SURFACE *s, int nMode) {
     int n = AUTO_RAIN;
     SurfaceInput(s, Event(ME_MODE, n, 0, 0, 0));
     while (n != nMode) {
-        n = kNextMode[n];
+        n = ShellNextMode(n);
         SurfaceInput(s, Event(ME_MODE, n, 0, 0, 0));
     }
 }
@@ -237,13 +226,20 @@ EMSCRIPTEN_KEEPALIVE uint32_t pelluna_surface_random_start(MODULE_SURFACE *s) {
     return s->uRandomStart;
 }
 
-// The preset nMode sets, as rate, size and strength into p3; 0 for no such mode.
-EMSCRIPTEN_KEEPALIVE int pelluna_mode_preset(int nMode, int32_t *p3) {
+// The preset nMode sets on s, as rate, size and strength into p3; 0 for no such mode.
+EMSCRIPTEN_KEEPALIVE int pelluna_surface_mode_preset(MODULE_SURFACE *s, int nMode, int32_t *p3) {
     if (!KnownMode(nMode)) return 0;
-    p3[0] = kPresets[nMode].nRate;
-    p3[1] = kPresets[nMode].nSize;
-    p3[2] = kPresets[nMode].nStrength;
+    SHELL_AUTO p = SurfacePreset(s, nMode);
+    p3[0] = p.nRate;
+    p3[1] = p.nSize;
+    p3[2] = p.nStrength;
     return 1;
+}
+
+// The presets of this surface's modes scaled to its area (bOn), as the
+// shell's --scale-to-area does; before its first mode.
+EMSCRIPTEN_KEEPALIVE void pelluna_surface_scale_to_area(MODULE_SURFACE *s, int bOn) {
+    s->bScaleToArea = bOn != 0;
 }
 
 // The picture's cells as a PNG from malloc (the page frees it), its size in

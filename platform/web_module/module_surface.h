@@ -17,6 +17,7 @@ struct MODULE_SURFACE {
     RECT rcDirty;      // changed since the page last took the frame; empty if none
 
     uint32_t uRandomStart;  // uRandom when the surface was made
+    int bScaleToArea;       // its modes' presets scaled to its area
     uint32_t nTicks;        // ticks run
     MODULE_RECORD record;   // empty unless the page records
 };

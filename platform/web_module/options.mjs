@@ -87,6 +87,7 @@ export const OPTIONS = [
   {name: 'trailSpacing', type: 'int32', range: [1, INT32_MAX], default: 8},
   {name: 'trailStrength', type: 'int32', default: 200},
   {name: 'engine', type: 'enum', values: ENGINES, default: 'auto'},
+  {name: 'scaleToArea', type: 'boolean', default: false},
   {name: 'record', type: 'boolean', default: false, observed: false},
   {name: 'signal', type: 'signal', default: undefined, attribute: null},
 ];

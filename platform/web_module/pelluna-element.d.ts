@@ -13,6 +13,8 @@ export declare class PellunaRippleElement extends HTMLElement {
   mode: RippleMode;
   /** Attribute kernel, default 'normal'. */
   kernel: RippleKernel;
+  /** The scale-to-area attribute: the presets scaled to the surface's area (RippleOptions.scaleToArea). */
+  scaleToArea: boolean;
   /** True unless the attribute static is present. */
   interactive: boolean;
   /** Attribute drop-size: an integer from -2147483648 to 2147483647, default 10. */

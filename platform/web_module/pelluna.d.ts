@@ -27,6 +27,12 @@ export interface RippleOptions {
    * surface to the CPU, its water still again.
    */
   engine?: RippleEngineChoice;
+  /**
+   * Scale the modes' presets from a 320 × 224 picture to the surface's area, so a big surface
+   * looks like a small one: storm's drops a tick by the area, every mode's drop size by its
+   * square root (rain's rate, the mover's speed and the strengths stay); default false.
+   */
+  scaleToArea?: boolean;
   /** Pointer and touch make drops, a two-finger tap or right click the next mode; default true. */
   interactive?: boolean;
   /** Diameter in cells of a drop made by pointer or touch: an integer from -2147483648 to 2147483647, default 10. */

@@ -96,6 +96,7 @@ export class Ripple extends EventTarget {
     this._trailOn = options.trail;
     this._trailSpacing = options.trailSpacing;
     this._trailStrength = options.trailStrength;
+    this._scaleToArea = options.scaleToArea;
     this._askedResolution = options.resolution;
     this._paused = options.paused || reducedMotion();
     this._fit = kind === 'background' && getComputedStyle(target).backgroundSize === 'cover' ?
@@ -317,6 +318,7 @@ export class Ripple extends EventTarget {
     this._surface = surface;
     this._width = cw;
     this._height = ch;
+    ex.pelluna_surface_scale_to_area(surface, this._scaleToArea ? 1 : 0);
     if (this._recording) {
       recordSurface(this._recording, ex, surface, {width: cw, height: ch, kernel: this._wide ? 'wide' : 'normal',
                                                    paused: this._paused});

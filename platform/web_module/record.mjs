@@ -63,7 +63,7 @@ function pieceOf(ex, live) {
   try {
     const modes = {};
     for (const name of MODE_NAMES) {
-      ex.pelluna_mode_preset(MODES[name], scratch + 36);
+      ex.pelluna_surface_mode_preset(s, MODES[name], scratch + 36);
       const [rate, size, strength] = new Int32Array(ex.memory.buffer, scratch + 36, 3);
       modes[name] = {rate, size, strength};
     }

@@ -193,6 +193,9 @@ async function main() {
       ['a target that is no element', '', `Ripple.attach('#hero')`, /target must be an <img>/],
       ['a mode that does not exist', '', `Ripple.attach(document.body, {picture: '/picture.png', mode: 'hail'})`,
        /mode "hail"/],
+      ['a scaleToArea that is no boolean', '',
+       `Ripple.attach(document.body, {picture: '/picture.png', scaleToArea: 'yes'})`,
+       /scaleToArea takes true or false, not "yes"/],
     ];
     for (const [what, setup, call, want] of errors) {
       const e = await page.evaluate(ERROR(setup, call));

@@ -3,9 +3,10 @@
 // one instance, then two on one page in different modes stepped in turn,
 // one of them scaled by CSS to fractional pixels and clicked through the
 // real pointer path (or, where the driver has no pointer input, dropped
-// with drop() on the same cells). node module_exact_test.js --package DIR
-// --render pelluna-render --work DIR [--engine simd|scalar|gpu]
-// [--browser chromium|firefox|webkit]
+// with drop() on the same cells), the first of a pair with its presets
+// scaled to its area, as pelluna-render's --scale-to-area.
+// node module_exact_test.js --package DIR --render pelluna-render --work DIR
+// [--engine simd|scalar|gpu] [--browser chromium|firefox|webkit]
 'use strict';
 const {execFileSync} = require('child_process');
 const fs = require('fs');
@@ -40,12 +41,12 @@ const STARTS = CYCLE.map((start) => ({start, script: [
   {tick: 5, mode: next(start)}, {tick: 9, drop: [30, 20]}, {tick: 17, mode: next(next(start))}]}));
 const START_TICKS = 30;
 
-function renderFrames(opts, name, start, script, ticks = TICKS) {
+function renderFrames(opts, name, start, script, ticks = TICKS, extra = []) {
   const dir = path.join(opts.work, name);
   fs.rmSync(dir, {recursive: true, force: true});
   fs.mkdirSync(dir, {recursive: true});
   const args = ['--picture', path.join(opts.work, 'picture.png'), '--ticks', String(ticks),
-                '--mode', start];
+                '--mode', start, ...extra];
   // The page's setMode changes the mode directly: to the next mode, that is
   // what a right click does.
   let mode = start;
@@ -77,7 +78,7 @@ const ELEMENT = (id, mode) => `(async () => {
 })()`;
 
 // Makes a canvas with the picture as an ImageData and attaches a paused ripple.
-const ATTACH = (id, mode, css, resolution) => `(async () => {
+const ATTACH = (id, mode, css, resolution, more = '') => `(async () => {
   const c = document.createElement('canvas');
   c.id = '${id}';
   c.style.cssText = '${css}';
@@ -90,7 +91,7 @@ const ATTACH = (id, mode, css, resolution) => `(async () => {
   }
   window.ripples = window.ripples || {};
   const r = await Ripple.attach(c, {...window.testOptions, picture: d, paused: true, mode: '${mode}',
-                                    resolution: ${resolution}});
+                                    resolution: ${resolution}${more}});
   window.ripples['${id}'] = r;
   return [r.width, r.height, r.engine];
 })()`;
@@ -142,7 +143,7 @@ async function main() {
   fs.writeFileSync(path.join(opts.work, 'picture.png'), encodePng(pic));
   const starts = STARTS.map((s) => renderFrames(opts, `start-${s.start}`, s.start, s.script, START_TICKS));
   const solo = renderFrames(opts, 'solo', 'rain', SOLO);
-  const pairA = renderFrames(opts, 'pair-a', PAIR_A.start, PAIR_A.script);
+  const pairA = renderFrames(opts, 'pair-a', PAIR_A.start, PAIR_A.script, TICKS, ['--scale-to-area']);
   const pairB = renderFrames(opts, 'pair-b', PAIR_B.start, PAIR_B.script);
 
   // simd and scalar: the wasm builds on the main thread; gpu: the SIMD
@@ -205,7 +206,8 @@ async function main() {
 
     // Two at once: A at its own size in storm, B drawn by CSS at 1.51 times
     // with fractional CSS pixels and clicked; stepped in turn, B by twos.
-    await page.evaluate(ATTACH('a', PAIR_A.start, `width: ${W}px; height: ${H}px`, 1));
+    await page.evaluate(ATTACH('a', PAIR_A.start, `width: ${W}px; height: ${H}px`, 1,
+                               ', scaleToArea: true'));
     const bSize = await page.evaluate(ATTACH('b', PAIR_B.start,
         `width: ${W * 1.51}px; height: ${H * 1.51}px; border: 3px solid red; padding: 2.5px`, 1 / 1.51));
     c.check(bSize[0] === W && bSize[1] === H && bSize[2] === wantEngine,
@@ -222,8 +224,8 @@ async function main() {
       }
       if (t < TICKS) await page.evaluate(`ripples.a.step()`);
     }
-    c.check(differA === 0, `instance A (storm, mover) beside B: frames equal (${differA} differ)`);
-    c.check(differB === 0, `instance B (rain, ${page.click ? "clicks" : "drop()s"} on a scaled canvas): frames equal (${differB} differ)`);
+    c.check(differA === 0, `instance A (storm, mover, scaled to its area) beside B: frames equal (${differA} differ)`);
+    c.check(differB === 0, `instance B (rain, ${page.click ? 'clicks' : 'drop()s'} on a scaled canvas): frames equal (${differB} differ)`);
     c.check(page.errors.length === 0, `no script errors (${page.errors.join('; ')})`);
   } finally {
     await page.close();

@@ -1,10 +1,13 @@
-// Parsing of pelluna-render's command line. Every option is one row of
-// kOptions: its name, its value, how it is applied and its help. The usage,
-// the parser and the typo suggestions all read that table. Values are
-// strict: plain decimal digits, no signs, no spaces, no trailing text.
+// Parsing of both programs' command lines. Every option is one row of
+// kOptions: its name, the programs that take it, its value, how it is
+// applied and its help. The usages, the parser and the typo suggestions
+// all read that table. Values are strict: plain decimal digits, no signs,
+// no spaces, no trailing text.
 #include "render_args.h"
 
 #include "option_suggest.h"
+#include "output_kinds.h"
+#include "ripple.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,25 +52,6 @@ bool ParseClick(const std::string &s, RenderEvent *pEvent) {
            ParseCoordinate(s.substr(nComma + 1), &pEvent->y);
 }
 
-bool EndsWith(const std::string &s, const char *pszTail) {
-    size_t n = std::strlen(pszTail);
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        char c = s[s.size() - n + i];
-        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-        if (c != pszTail[i]) return false;
-    }
-    return true;
-}
-
-// Output kinds by the path's ending; a bare "/" is a folder.
-struct OutEnding {
-    const char *pszTail;
-    RenderOutKind kind;
-};
-const OutEnding kOutEndings[] = {{".png", OUT_PNG}, {".gif", OUT_GIF},   {".webp", OUT_WEBP},
-                                 {".mp4", OUT_MP4}, {".webm", OUT_WEBM}, {"/", OUT_FRAMES}};
-
 // The codecs each video container holds, its default first.
 struct ContainerCodecs {
     RenderOutKind kind;
@@ -85,37 +69,26 @@ const ContainerCodecs *VideoContainer(RenderOutKind kind) {
     return nullptr;
 }
 
-// ".png, .gif, .webp, .mp4, .webm or /".
-std::string OutEndingNames(void) {
-    std::string s;
-    const size_t n = sizeof(kOutEndings) / sizeof(kOutEndings[0]);
-    for (size_t i = 0; i < n; ++i) {
-        s += (i == 0 ? "" : i + 1 == n ? " or " : ", ") + std::string(kOutEndings[i].pszTail);
-    }
-    return s;
-}
-
-bool ClassifyOut(const std::string &s, RenderOutKind *pKind) {
-    for (const OutEnding &ending : kOutEndings) {
-        size_t nTail = std::strlen(ending.pszTail);
-        bool bNamed = s.size() > nTail || ending.kind == OUT_FRAMES;
-        if (EndsWith(s, ending.pszTail) && bNamed) {
-            *pKind = ending.kind;
-            return true;
-        }
-    }
-    return false;
-}
-
-// The automatic modes in the order right clicks reach them from start-up.
-const char *const kModes[] = {"rain", "storm", "mover", "off"};
+// The automatic modes by name, in the order right clicks reach them from
+// start-up, and what --auto-rate means and takes in each.
+struct ModeName {
+    const char *pszName;
+    int nMode;
+    const char *pszRate;  // what the rate counts in this mode
+    unsigned long nMaxRate;
+};
+const unsigned long kMostAutoRate = 1000000;  // storm's, the largest of any mode
+const ModeName kModes[] = {{"rain", AUTO_RAIN, "rain's one chance in N", 32768},
+                           {"storm", AUTO_STORM, "storm's drops per tick", kMostAutoRate},
+                           {"mover", AUTO_MOVER, "the mover's speed", 16384},
+                           {"off", AUTO_OFF, nullptr, 0}};
 
 // State of one pass over argv.
 struct Parser {
     RenderArgs *pArgs;
     std::string *pError;
     RENDER_IS_FOLDER_FN pfnIsFolder;
-    int nModeClicks = -1;  // right clicks at tick 0 that --mode asks for
+    const char *pszAutoOption = nullptr;  // the first --auto-* given, for CheckAuto
 };
 
 bool Fail(Parser *pParser, const std::string &sWhy) {
@@ -147,11 +120,58 @@ bool ApplyTicks(Parser *pParser, const std::string &sValue) {
 }
 
 bool ApplyMode(Parser *pParser, const std::string &sValue) {
-    for (int i = 0; i < 4; ++i) {
-        if (sValue == kModes[i]) pParser->nModeClicks = i;
+    for (const ModeName &mode : kModes) {
+        if (sValue != mode.pszName) continue;
+        pParser->pArgs->shell.nStartMode = mode.nMode;
+        return true;
     }
-    if (pParser->nModeClicks >= 0) return true;
     return Wants(pParser, "--mode", "rain, storm, mover or off", sValue);
+}
+
+// A drop value of the shell's settings, 0 to nMax.
+bool ApplyDropValue(Parser *pParser, const char *pszName, unsigned long nMax, int32_t *pn,
+                    const std::string &sValue) {
+    unsigned long n;
+    if (!ParseNumber(sValue, nMax, &n)) {
+        return Wants(pParser, pszName, "a number from 0 to " + std::to_string(nMax), sValue);
+    }
+    *pn = (int32_t)n;
+    return true;
+}
+
+bool ApplyClickSize(Parser *pParser, const std::string &sValue) {
+    return ApplyDropValue(pParser, "--click-size", kCliMaxDropSize,
+                          &pParser->pArgs->shell.nClickSize, sValue);
+}
+
+bool ApplyClickStrength(Parser *pParser, const std::string &sValue) {
+    return ApplyDropValue(pParser, "--click-strength", kCliMaxDropStrength,
+                          &pParser->pArgs->shell.nClickStrength, sValue);
+}
+
+// The rate's range depends on the mode, known once every option is read:
+// here it is only a number, checked again in CheckAuto.
+bool ApplyAutoRate(Parser *pParser, const std::string &sValue) {
+    if (!pParser->pszAutoOption) pParser->pszAutoOption = "--auto-rate";
+    return ApplyDropValue(pParser, "--auto-rate", kMostAutoRate, &pParser->pArgs->shell.nAutoRate,
+                          sValue);
+}
+
+bool ApplyAutoSize(Parser *pParser, const std::string &sValue) {
+    if (!pParser->pszAutoOption) pParser->pszAutoOption = "--auto-size";
+    return ApplyDropValue(pParser, "--auto-size", kCliMaxDropSize, &pParser->pArgs->shell.nAutoSize,
+                          sValue);
+}
+
+bool ApplyAutoStrength(Parser *pParser, const std::string &sValue) {
+    if (!pParser->pszAutoOption) pParser->pszAutoOption = "--auto-strength";
+    return ApplyDropValue(pParser, "--auto-strength", kCliMaxDropStrength,
+                          &pParser->pArgs->shell.nAutoStrength, sValue);
+}
+
+bool ApplyScaleToArea(Parser *pParser, const std::string &) {
+    pParser->pArgs->shell.bScaleToArea = 1;
+    return true;
 }
 
 bool ApplyClick(Parser *pParser, const std::string &sValue) {
@@ -183,12 +203,12 @@ bool ApplyThreads(Parser *pParser, const std::string &sValue) {
 }
 
 bool ApplyOut(Parser *pParser, const std::string &sValue) {
-    if (!ClassifyOut(sValue, &pParser->pArgs->kind)) {
+    if (!OutputKindOf(sValue, &pParser->pArgs->kind)) {
         if (pParser->pfnIsFolder && pParser->pfnIsFolder(sValue)) {
             return Fail(pParser, "--out " + sValue + " is a folder; for its frames write --out " +
                                      sValue + "/");
         }
-        return Fail(pParser, "--out must end in " + OutEndingNames() + ", not '" + sValue + "'");
+        return Fail(pParser, "--out must end in " + OutputKindEndings() + ", not '" + sValue + "'");
     }
     pParser->pArgs->sOut = sValue;
     return true;
@@ -231,60 +251,90 @@ enum OptionUse {
 
 typedef bool (*APPLY_FN)(Parser *pParser, const std::string &sValue);
 
+const unsigned BOTH = CLI_RENDER | CLI_WINDOW;
+
 struct Option {
     const char *pszName;   // "--ticks"
+    unsigned nPrograms;    // CLI_RENDER, CLI_WINDOW or BOTH
     const char *pszShort;  // "-h", or null
     const char *pszValue;  // the value's name in the usage; null: a switch
     OptionUse use;
-    APPLY_FN pfnApply;           // applies the value; null for a switch
-    bool RenderArgs::*pbSwitch;  // what a switch turns on
+    APPLY_FN pfnApply;           // applies the value (a switch's is empty), or null
+    bool RenderArgs::*pbSwitch;  // what a switch turns on, or null
     const char *pszHelp;         // lines of the help column, '\n' between them
 };
 
 // In the order of the usage and the help.
 const Option kOptions[] = {
-    {"--picture", nullptr, "FILE", USE_ONCE, ApplyPicture, nullptr,
+    {"--picture", CLI_RENDER, nullptr, "FILE", USE_ONCE, ApplyPicture, nullptr,
      "picture to use instead of the embedded one: PNG, JPEG,\n"
      "GIF, WebP (the first frame), BMP or binary PPM/PGM, at\n"
      "least 3 x 3 (alpha is dropped)"},
-    {"--script", nullptr, "FILE", USE_ONCE, ApplyScript, nullptr,
+    {"--script", CLI_RENDER, nullptr, "FILE", USE_ONCE, ApplyScript, nullptr,
      "replay a recording of the web module (ripple.script())\n"
      "byte for byte: its last surface, picture, kernel, ticks\n"
      "and input; with --picture, that picture's pixels must\n"
      "be the recording's"},
-    {"--wide", nullptr, nullptr, USE_ONCE, nullptr, &RenderArgs::bWide,
-     "use the wide propagation kernel"},
-    {"--ticks", nullptr, "N", USE_ONCE, ApplyTicks, nullptr,
+    {"--wide", BOTH, nullptr, nullptr, USE_ONCE, nullptr, &RenderArgs::bWide,
+     "the wide kernel: waves reach three cells sideways and\n"
+     "one up or down, so ripples look stretched sideways"},
+    {"--ticks", CLI_RENDER, nullptr, "N", USE_ONCE, ApplyTicks, nullptr,
      "timer ticks of 30 ms after start-up (default 100;\n"
      "0 writes the first frame)"},
-    {"--mode", nullptr, "MODE", USE_ONCE, ApplyMode, nullptr,
+    {"--mode", BOTH, nullptr, "MODE", USE_ONCE, ApplyMode, nullptr,
      "automatic mode at the start: rain (the default), storm,\n"
-     "mover or off; the same as 0 to 3 right clicks at tick 0"},
-    {"--click", nullptr, "T:X,Y", USE_REPEAT, ApplyClick, nullptr,
+     "mover or off; the same as 0 to 3 right clicks at start"},
+    {"--click", CLI_RENDER, nullptr, "T:X,Y", USE_REPEAT, ApplyClick, nullptr,
      "left button press at client (X, Y) after tick T\n"
      "(T = 0: before the first tick); may repeat"},
-    {"--right-click", nullptr, "T", USE_REPEAT, ApplyRightClick, nullptr,
+    {"--right-click", CLI_RENDER, nullptr, "T", USE_REPEAT, ApplyRightClick, nullptr,
      "right button press after tick T (cycles rain, storm,\n"
      "moving source, off); may repeat"},
-    {"--threads", nullptr, "N", USE_ONCE, ApplyThreads, nullptr,
+    {"--click-size", BOTH, nullptr, "N", USE_ONCE, ApplyClickSize, nullptr,
+     "a left click's drop: its diameter, 0 to 1000 (default 10)"},
+    {"--click-strength", BOTH, nullptr, "N", USE_ONCE, ApplyClickStrength, nullptr,
+     "a left click's drop: the height it sets, 0 to 100000\n"
+     "(default 500)"},
+    {"--auto-rate", BOTH, nullptr, "N", USE_ONCE, ApplyAutoRate, nullptr,
+     "the start mode's rate instead of its preset: rain, one\n"
+     "chance in N of a drop each tick, 0 to 32768 (0: every\n"
+     "tick; default 4); storm, N drops each tick, 0 to\n"
+     "1000000 (default 250); mover, its speed, N cells along\n"
+     "each axis every second tick, 0 to 16384 (default 4)"},
+    {"--auto-size", BOTH, nullptr, "N", USE_ONCE, ApplyAutoSize, nullptr,
+     "the start mode's drop size, 0 to 1000: rain and storm\n"
+     "draw each drop's diameter below N (default 6), the\n"
+     "mover's drops are N across (default 2)"},
+    {"--auto-strength", BOTH, nullptr, "N", USE_ONCE, ApplyAutoStrength, nullptr,
+     "the start mode's drop strength, 0 to 100000: rain draws\n"
+     "it below N and adds 50 (default 500), storm draws it\n"
+     "below N (default 12), the mover's drops are N (180)"},
+    {"--scale-to-area", BOTH, nullptr, nullptr, USE_ONCE, ApplyScaleToArea, nullptr,
+     "scale the presets from the embedded 320 x 224 picture\n"
+     "to this one's area, so a big picture looks like the\n"
+     "small one: storm's drops each tick by the area, every\n"
+     "mode's drop size by its square root; rain makes at\n"
+     "most one drop a tick, so its rate cannot scale; the\n"
+     "mover's speed, strengths, clicks and given values stay"},
+    {"--threads", CLI_RENDER, nullptr, "N", USE_ONCE, ApplyThreads, nullptr,
      "threads that step and render a big picture (half a\n"
      "million pixels and more) in row bands (default: one\n"
      "per processor the process may use), encode up to\n"
      "four WebP frames at once, and code video; every\n"
      "count gives the same bytes"},
-    {"--quality", nullptr, "Q", USE_ONCE, ApplyQuality, nullptr,
+    {"--quality", CLI_RENDER, nullptr, "Q", USE_ONCE, ApplyQuality, nullptr,
      "quality of a video or a lossy WebP, 0 to 100:\n"
      "higher is better and bigger (video default 60);\n"
      "a WebP is lossy only when Q is given, its first\n"
      "frame, the still picture every later frame shows\n"
      "where the water is still, at Q + 20 (at most 100)"},
-    {"--codec", nullptr, "CODEC", USE_ONCE, ApplyCodec, nullptr,
+    {"--codec", CLI_RENDER, nullptr, "CODEC", USE_ONCE, ApplyCodec, nullptr,
      "video codec: h264 (the .mp4 default), vp9 (the\n"
      ".webm default) or av1 (either container)"},
-    {"--bitrate", nullptr, "KBPS", USE_ONCE, ApplyBitrate, nullptr,
+    {"--bitrate", CLI_RENDER, nullptr, "KBPS", USE_ONCE, ApplyBitrate, nullptr,
      "video bit rate in kilobits per second instead of a\n"
      "quality"},
-    {"--out", nullptr, "PATH", USE_REQUIRED, ApplyOut, nullptr,
+    {"--out", CLI_RENDER, nullptr, "PATH", USE_REQUIRED, ApplyOut, nullptr,
      "NAME.png   the frame shown after the last tick\n"
      "DIR/       every frame, DIR/frame-00000.png ...; frame\n"
      "           files of an earlier, longer run are removed\n"
@@ -297,31 +347,65 @@ const Option kOptions[] = {
      "           an odd side one larger\n"
      "NAME.webm  video of ticks 0..N, 30 ms a frame, VP9\n"
      "           (or AV1), Y'CbCr 4:2:0 BT.709"},
-    {"--help", "-h", nullptr, USE_ALONE, nullptr, &RenderArgs::bHelp, "show this text"},
-    {"--version", nullptr, nullptr, USE_ALONE, nullptr, &RenderArgs::bVersion,
+    {"--help", BOTH, "-h", nullptr, USE_ALONE, nullptr, &RenderArgs::bHelp, "show this text"},
+    {"--version", BOTH, nullptr, nullptr, USE_ALONE, nullptr, &RenderArgs::bVersion,
      "show the name, the version and the engine's\n"
      "instruction set"},
 };
 const size_t kOptionCount = sizeof(kOptions) / sizeof(kOptions[0]);
 
-const char kUsageHead[] = "usage: pelluna-render";
+// What each program's usage says around its options.
+struct ProgramText {
+    CliProgram program;
+    const char *pszName;
+    const char *pszOperand;  // after the options in the synopsis, or null
+    const char *pszAbout;    // after the synopsis, before the options
+    const char *pszTail;     // after the options
+};
+
+const ProgramText kPrograms[] = {
+    {CLI_RENDER, "pelluna-render", nullptr,
+     "\n"
+     "Runs the Pelluna demonstration on a virtual clock, feeds it the scripted\n"
+     "clicks and writes what its window shows.\n"
+     "\n",
+     "\n"
+     "Events after the same tick arrive in command-line order. The same command\n"
+     "always writes the same bytes. Exit codes: 0 done, 1 output not written,\n"
+     "2 bad command line or picture.\n"
+     "\n"
+     "example:\n"
+     "  pelluna-render --ticks 120 --click 0:160,112 --click 40:60,50 --out ripple.gif\n"},
+    {CLI_WINDOW, "pelluna", "[PICTURE]",
+     "\n"
+     "Shows a picture in a small topmost window and animates water over it,\n"
+     "with rain falling from the start.\n"
+     "\n"
+     "  PICTURE            show this picture instead of the embedded one: PNG,\n"
+     "                     JPEG, BMP or binary PPM/PGM, at least 3 x 3; one\n"
+     "                     larger than the screen's work area is scaled down to\n"
+     "                     fit, keeping its aspect\n",
+     "\n"
+     "  left click         a drop where the pointer is\n"
+     "  right click        the next automatic mode: rain, storm, moving source,\n"
+     "                     off\n"
+     "  Escape, close      quit\n"
+     "\n"
+     "Needs an X11 or Wayland display (SDL_VIDEODRIVER=x11 keeps the window\n"
+     "above the others under Wayland). Exit codes: 0 ended, 1 no display,\n"
+     "2 bad command line or picture.\n"},
+};
+
+const ProgramText &Program(CliProgram program) {
+    return program == CLI_WINDOW ? kPrograms[1] : kPrograms[0];
+}
+
+bool Takes(const Option &option, CliProgram program) {
+    return (option.nPrograms & (unsigned)program) != 0;
+}
+
 const size_t kHelpColumn = 21;  // where the help text of an option starts
 const size_t kLineWidth = 79;
-
-const char kAbout[] =
-    "\n"
-    "Runs the Pelluna demonstration on a virtual clock, feeds it the scripted\n"
-    "clicks and writes what its window shows.\n"
-    "\n";
-
-const char kTail[] =
-    "\n"
-    "Events after the same tick arrive in command-line order. The same command\n"
-    "always writes the same bytes. Exit codes: 0 done, 1 output not written,\n"
-    "2 bad command line or picture.\n"
-    "\n"
-    "example:\n"
-    "  pelluna-render --ticks 120 --click 0:160,112 --click 40:60,50 --out ripple.gif\n";
 
 // "--ticks N", or "--help" for a switch.
 std::string Spelling(const Option &option) {
@@ -330,22 +414,35 @@ std::string Spelling(const Option &option) {
     return s;
 }
 
-// The synopsis, wrapped under the program's name.
-std::string Synopsis(void) {
-    std::string sOut = kUsageHead, sLine = kUsageHead;
+// The synopsis, wrapped under the program's name, then the line of the
+// options that stand alone.
+std::string Synopsis(const ProgramText &text) {
+    std::string sHead = std::string("usage: ") + text.pszName;
+    std::vector<std::string> words;
     for (const Option &option : kOptions) {
-        if (option.use == USE_ALONE) continue;
+        if (option.use == USE_ALONE || !Takes(option, text.program)) continue;
         std::string sWord = Spelling(option);
         if (option.use != USE_REQUIRED) sWord = "[" + sWord + "]";
         if (option.use == USE_REPEAT) sWord += "...";
+        words.push_back(sWord);
+    }
+    if (text.pszOperand) words.push_back(text.pszOperand);
+    std::string sOut = sHead, sLine = sHead;
+    for (const std::string &sWord : words) {
         if (sLine.size() + 1 + sWord.size() > kLineWidth) {
-            sOut += "\n" + std::string(sizeof(kUsageHead) - 1, ' ');
-            sLine.assign(sizeof(kUsageHead) - 1, ' ');
+            sOut += "\n" + std::string(sHead.size(), ' ');
+            sLine.assign(sHead.size(), ' ');
         }
         sOut += " " + sWord;
         sLine += " " + sWord;
     }
-    return sOut + "\n";
+    std::string sAlone;
+    for (const Option &option : kOptions) {
+        if (option.use != USE_ALONE || !Takes(option, text.program)) continue;
+        sAlone += (sAlone.empty() ? " " : " | ") + Spelling(option);
+    }
+    return sOut + "\n" + std::string(sHead.size() - std::strlen(text.pszName), ' ') + text.pszName +
+           sAlone + "\n";
 }
 
 std::string OptionHelp(const Option &option) {
@@ -363,14 +460,17 @@ std::string OptionHelp(const Option &option) {
     return sOut;
 }
 
-std::string BuildUsage(void) {
-    std::string s = Synopsis() + kAbout;
-    for (const Option &option : kOptions) s += OptionHelp(option);
-    return s + kTail;
+std::string BuildUsage(const ProgramText &text) {
+    std::string s = Synopsis(text) + text.pszAbout;
+    for (const Option &option : kOptions) {
+        if (Takes(option, text.program)) s += OptionHelp(option);
+    }
+    return s + text.pszTail;
 }
 
-const Option *Find(const std::string &sName) {
+const Option *Find(CliProgram program, const std::string &sName) {
     for (const Option &option : kOptions) {
+        if (!Takes(option, program)) continue;
         if (sName == option.pszName || (option.pszShort && sName == option.pszShort)) {
             return &option;
         }
@@ -378,26 +478,24 @@ const Option *Find(const std::string &sName) {
     return nullptr;
 }
 
-bool Unknown(Parser *pParser, const std::string &sArg, const std::string &sName) {
+bool Unknown(Parser *pParser, CliProgram program, const std::string &sArg,
+             const std::string &sName) {
     if (sArg.empty() || sArg[0] != '-') {
         return Fail(pParser, "unexpected argument '" + sArg + "' (options start with --)");
     }
     std::string sWhy = "unknown option '" + sName + "'";
     std::vector<const char *> names;
-    for (const Option &option : kOptions) names.push_back(option.pszName);
+    for (const Option &option : kOptions) {
+        if (Takes(option, program)) names.push_back(option.pszName);
+    }
     const char *pszNear = NearestOption(sName, names);
     if (pszNear) sWhy += "; did you mean " + std::string(pszNear) + "?";
     return Fail(pParser, sWhy);
 }
 
-// Every event must come no later than the last tick; the mode's right
-// clicks come before every other event.
+// Every event must come no later than the last tick.
 bool CheckEvents(Parser *pParser) {
     std::vector<RenderEvent> &events = pParser->pArgs->events;
-    RenderEvent modeClick = {0, true, 0, 0};
-    if (pParser->nModeClicks > 0) {
-        events.insert(events.begin(), (size_t)pParser->nModeClicks, modeClick);
-    }
     for (const RenderEvent &event : events) {
         if (event.nTick > pParser->pArgs->nTicks) {
             return Fail(pParser, "an event after tick " + std::to_string(event.nTick) +
@@ -405,8 +503,29 @@ bool CheckEvents(Parser *pParser) {
                                      std::to_string(pParser->pArgs->nTicks));
         }
     }
-    std::stable_sort(pParser->pArgs->events.begin(), pParser->pArgs->events.end(),
+    std::stable_sort(events.begin(), events.end(),
                      [](const RenderEvent &a, const RenderEvent &b) { return a.nTick < b.nTick; });
+    return true;
+}
+
+// The --auto-* values fit the start mode: there is one, and the rate is
+// in its range.
+bool CheckAuto(Parser *pParser) {
+    const SHELL_SETTINGS &shell = pParser->pArgs->shell;
+    if (!pParser->pszAutoOption) return true;
+    const ModeName *pMode = nullptr;
+    for (const ModeName &mode : kModes) {
+        if (mode.nMode == shell.nStartMode) pMode = &mode;
+    }
+    if (!pMode || !pMode->pszRate) {
+        return Fail(pParser, std::string(pParser->pszAutoOption) +
+                                 " sets the start mode's drops, and --mode off has none");
+    }
+    if (shell.nAutoRate >= 0 && (unsigned long)shell.nAutoRate > pMode->nMaxRate) {
+        return Fail(pParser, "--auto-rate is " + std::string(pMode->pszRate) + ", 0 to " +
+                                 std::to_string(pMode->nMaxRate) + ", not " +
+                                 std::to_string(shell.nAutoRate));
+    }
     return true;
 }
 
@@ -454,32 +573,54 @@ bool CheckScript(Parser *pParser, const std::vector<bool> &seen) {
 }
 
 // What the options say together, once all are read.
-bool CheckTogether(Parser *pParser, const std::vector<bool> &seen) {
+bool CheckTogether(Parser *pParser, CliProgram program, const std::vector<bool> &seen) {
     if (!CheckScript(pParser, seen)) return false;
     for (size_t i = 0; i < kOptionCount; ++i) {
-        if (kOptions[i].use == USE_REQUIRED && !seen[i]) {
+        if (Takes(kOptions[i], program) && kOptions[i].use == USE_REQUIRED && !seen[i]) {
             return Fail(pParser, std::string(kOptions[i].pszName) + " is required");
         }
     }
-    return CheckVideo(pParser) && CheckEvents(pParser);
+    pParser->pArgs->shell.bWide = pParser->pArgs->bWide ? 1 : 0;
+    return CheckAuto(pParser) && CheckVideo(pParser) && CheckEvents(pParser);
+}
+
+// pelluna's operand: one picture; after "--" even one that starts with a dash.
+bool TakeOperand(Parser *pParser, const std::string &sArg) {
+    std::string &sPicture = pParser->pArgs->sPicture;
+    if (!sPicture.empty()) {
+        return Fail(pParser, "one picture at most, not '" + sPicture + "' and '" + sArg + "'");
+    }
+    if (sArg.empty()) return Fail(pParser, "the picture's name is empty");
+    sPicture = sArg;
+    return true;
 }
 
 }  // namespace
 
-bool ParseRenderArgs(int argc, const char *const *argv, RenderArgs *pArgs, std::string *pError,
-                     RENDER_IS_FOLDER_FN pfnIsFolder) {
+bool ParseCommandLine(CliProgram program, int argc, const char *const *argv, RenderArgs *pArgs,
+                      std::string *pError, RENDER_IS_FOLDER_FN pfnIsFolder) {
     *pArgs = RenderArgs();
     Parser parser;
     parser.pArgs = pArgs;
     parser.pError = pError;
     parser.pfnIsFolder = pfnIsFolder;
     std::vector<bool> seen(kOptionCount, false);
+    const bool bOperand = Program(program).pszOperand != nullptr;
+    bool bOptions = true;  // until "--", where a program has an operand
     for (int i = 1; i < argc; ++i) {
         std::string sArg = argv[i];
+        if (bOperand && bOptions && sArg == "--") {
+            bOptions = false;
+            continue;
+        }
+        if (bOperand && (!bOptions || sArg.empty() || sArg[0] != '-' || sArg == "-")) {
+            if (!TakeOperand(&parser, sArg)) return false;
+            continue;
+        }
         size_t nEquals = sArg.compare(0, 2, "--") == 0 ? sArg.find('=') : std::string::npos;
         std::string sName = sArg.substr(0, nEquals);
-        const Option *pOption = Find(sName);
-        if (!pOption) return Unknown(&parser, sArg, sName);
+        const Option *pOption = Find(program, sName);
+        if (!pOption) return Unknown(&parser, program, sArg, sName);
         size_t nRow = (size_t)(pOption - kOptions);
         if (seen[nRow] && pOption->use != USE_REPEAT) return Fail(&parser, sName + " given twice");
         seen[nRow] = true;
@@ -497,7 +638,12 @@ bool ParseRenderArgs(int argc, const char *const *argv, RenderArgs *pArgs, std::
         if (pOption->pfnApply && !pOption->pfnApply(&parser, sValue)) return false;
         if (pOption->use == USE_ALONE) return true;
     }
-    return CheckTogether(&parser, seen);
+    return CheckTogether(&parser, program, seen);
+}
+
+bool ParseRenderArgs(int argc, const char *const *argv, RenderArgs *pArgs, std::string *pError,
+                     RENDER_IS_FOLDER_FN pfnIsFolder) {
+    return ParseCommandLine(CLI_RENDER, argc, argv, pArgs, pError, pfnIsFolder);
 }
 
 bool CheckRenderClicks(const RenderArgs &args, int w, int h, std::string *pError) {
@@ -511,7 +657,9 @@ bool CheckRenderClicks(const RenderArgs &args, int w, int h, std::string *pError
     return true;
 }
 
-const char *RenderUsage(void) {
-    static const std::string sUsage = BuildUsage();
-    return sUsage.c_str();
+const char *CommandUsage(CliProgram program) {
+    static const std::string asUsage[] = {BuildUsage(kPrograms[0]), BuildUsage(kPrograms[1])};
+    return asUsage[program == CLI_WINDOW ? 1 : 0].c_str();
 }
+
+const char *RenderUsage(void) { return CommandUsage(CLI_RENDER); }
