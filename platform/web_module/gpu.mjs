@@ -8,6 +8,13 @@ import * as shaders from './gpu_shaders.mjs';
 
 const SPAN_INTS = 4;  // y, xLeft, xRight, strength
 
+// The most cells of a surface a page may ask for on the GPU (with an
+// explicit resolution): 4 Mi cells, 2048 x 2048, take 80 MiB of textures
+// (three R32I maps and two RGBA8UI pictures) and, for the wasm surface that
+// decides the drops, about 90 MiB of wasm memory. Each side must also fit
+// the GPU's texture limit.
+export const GPU_MAX_CELLS = 4194304;
+
 function compile(gl, type, source) {
   const shader = gl.createShader(type);
   gl.shaderSource(shader, source);
@@ -130,6 +137,8 @@ export function gpuSurface(gpu, engine, s) {
   const {gl} = gpu;
   const {ex} = engine;
   const w = ex.pelluna_surface_width(s), h = ex.pelluna_surface_height(s);
+  const most = gl.getParameter(gl.MAX_TEXTURE_SIZE);
+  if (w > most || h > most) throw new Error(`a ${w} × ${h} surface is past the GPU's ${most} a side`);
   const stride = ex.pelluna_surface_stride(s);
   const buffer = () => ex.memory.buffer;
   const map = (old) => new Int32Array(buffer(), ex.pelluna_surface_heights(s, old), w * h).slice();

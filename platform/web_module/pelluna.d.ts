@@ -41,7 +41,8 @@ export interface RippleOptions {
   dropStrength?: number;
   /**
    * Surface cells per CSS pixel: a finite number above 0; default
-   * devicePixelRatio, lowered to stay within a million cells.
+   * devicePixelRatio, lowered to stay within a million cells. An asked one
+   * is held to a million cells on the CPU and to 4,194,304 on the GPU.
    */
   resolution?: number;
   /** Start paused, default false (always paused under prefers-reduced-motion: reduce). */

@@ -5,13 +5,13 @@
 // memory, put on its canvas without a copy in JavaScript.
 import {TICK_MS, live, newClock, pageHidden, reducedMotion, requestFrames, ticksDue, watchView} from './clock.mjs';
 import {configureEngine, loadEngine} from './engine.mjs';
-import {acquireGpu, gpuSurface} from './gpu.mjs';
+import {GPU_MAX_CELLS, acquireGpu, gpuSurface} from './gpu.mjs';
 import {MODES, NEXT_MODE, abortError, checkMode, checkOption, checkOptions, checkValue, fail} from './options.mjs';
 import {canvasPixels, rasterise, resolvePicture} from './picture.mjs';
 import {cellAt, listenPointer, newTrail, pointAt, trailClear, trailTake, trailTo} from './pointer.mjs';
 import {RECORDING, newRecording, recordSurface, scriptText, takeSurface} from './record.mjs';
 import {restoreStyles, setStyles} from './styles.mjs';
-import {backgroundUrl, cellsOf, chooseResolution, claim, classify, giveBackCanvas, hasRoom, keepCanvas,
+import {MAX_CELLS, backgroundUrl, cellsOf, chooseResolution, claim, classify, giveBackCanvas, hasRoom, keepCanvas,
         mountCanvas, pinCanvasSize, placeCanvas, release, surfaceBox, watchMoves} from './target.mjs';
 
 const RANDOM_START = 1;  // a fresh generator, as pelluna-render's
@@ -281,8 +281,10 @@ export class Ripple extends EventTarget {
   _rebuild(always) {
     const box = surfaceBox(this._boxElement(), this._kind);
     if (!hasRoom(this._boxElement(), box)) return false;
-    this._resolution = chooseResolution(box, this._askedResolution);
-    const [cw, ch] = cellsOf(box, this._resolution);
+    // An asked resolution may go past a million cells on the GPU alone.
+    const most = this._gpuContext && this._askedResolution !== undefined ? GPU_MAX_CELLS : MAX_CELLS;
+    this._resolution = chooseResolution(box, this._askedResolution, most);
+    const [cw, ch] = cellsOf(box, this._resolution, most);
     if (!always && this._surface && cw === this._width && ch === this._height) return false;
     this._newSurface(rasterise(this._picture, cw, ch, this._fit), cw, ch);
     this._pictureDue = false;
@@ -350,12 +352,16 @@ export class Ripple extends EventTarget {
 
   // The browser took the GPU away: the surface carries on on the CPU, its
   // water still again, in the same mode.
+  // A surface past the CPU's million cells comes back within them.
   _gpuLost() {
     this._freeGpu();
     this._gpuContext = null;
     if (this._destroyed) return;
     try {
-      this._rebuild(true);
+      const [w, h] = [this._width, this._height];
+      if (this._rebuild(true) && (w !== this._width || h !== this._height)) {
+        this._emit('resize', {width: this._width, height: this._height});
+      }
     } catch (error) {
       this._emit('error', {error});
     }

@@ -5,7 +5,9 @@
 import {fail} from './options.mjs';
 import {setStyles} from './styles.mjs';
 
-const MAX_CELLS = 1000000;
+// A surface's cells at most: the same on every engine and device unless a
+// page asks for a resolution on the GPU (gpu.mjs's GPU_MAX_CELLS).
+export const MAX_CELLS = 1000000;
 
 // The target of each Ripple attached or attaching: one at a time.
 const claims = new WeakMap();
@@ -62,10 +64,10 @@ export function surfaceBox(el, kind) {
 // Cells per CSS pixel. The default is the device's pixel ratio, divided by
 // the smallest whole number that keeps the surface within a million cells,
 // so each cell is a whole number of device pixels and pixelated scaling stays crisp.
-export function chooseResolution(box, asked) {
+export function chooseResolution(box, asked, maxCells = MAX_CELLS) {
   const area = Math.max(1, box.width * box.height);
   if (asked !== undefined) {
-    return Math.min(asked, Math.sqrt(MAX_CELLS / area));
+    return Math.min(asked, Math.sqrt(maxCells / area));
   }
   const dpr = window.devicePixelRatio || 1;
   let k = 1;
@@ -73,10 +75,10 @@ export function chooseResolution(box, asked) {
   return dpr / k;
 }
 
-export function cellsOf(box, resolution) {
+export function cellsOf(box, resolution, maxCells = MAX_CELLS) {
   let cw = Math.max(3, Math.round(box.width * resolution));
   let ch = Math.max(3, Math.round(box.height * resolution));
-  while (cw * ch > MAX_CELLS) {  // rounding up may pass the bound by a row
+  while (cw * ch > maxCells) {  // rounding up may pass the bound by a row
     cw = Math.max(3, cw - 1);
     ch = Math.max(3, ch - 1);
   }
