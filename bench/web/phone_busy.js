@@ -2,7 +2,7 @@
 // phone_busy.js --package DIR [--rounds N] [--seconds S]. The page is a
 // phone's (390 x 844 CSS pixels, device scale 3, touch) with one
 // full-width picture, then four full-width pictures in view, each a ripple
-// in storm at the module's default resolution. Each round runs every engine
+// in --mode (default rain, the module's) at the module's default resolution. Each round runs every engine
 // on every layout in one browser (Chromium, WebGL2 on SwiftShader), reads
 // the DevTools Performance metrics over S seconds after 1.5 s of warm-up,
 // and counts the ticks each surface ran, so that an engine that fell behind
@@ -14,7 +14,7 @@ const path = require('path');
 const {launch, openPage} = require('../../tests/web/devtools');
 
 function options(argv) {
-  const o = {rounds: '3', seconds: '6', engines: 'cpu,gpu'};
+  const o = {rounds: '3', seconds: '6', engines: 'cpu,gpu', mode: 'rain'};
   for (let i = 0; i + 1 < argv.length; i += 2) o[argv[i].replace(/^--/, '')] = argv[i + 1];
   if (!o.package) throw new Error('usage: phone_busy.js --package DIR [--rounds N] [--seconds S]');
   return o;
@@ -28,6 +28,7 @@ const PAGE = `<!doctype html>
 <body><script type="module">
 import {Ripple} from '/pkg/pelluna.mjs';
 const q = new URLSearchParams(location.search), n = Number(q.get('n')), engine = q.get('engine');
+const mode = q.get('mode');
 const c = document.createElement('canvas');
 c.width = 1170; c.height = n === 1 ? 658 : 630;
 const g = c.getContext('2d');
@@ -43,7 +44,7 @@ for (let i = 0; i < n; ++i) {
   img.style.height = n === 1 ? 'auto' : (844 / 4) + 'px';
   document.body.append(img);
   await img.decode();
-  ripples.push(await Ripple.attach(img, {mode: 'storm', engine}));
+  ripples.push(await Ripple.attach(img, {mode, engine}));
 }
 window.ripples = ripples;
 window.surface = ripples.map((r) => [r.width, r.height, r.engine]);
@@ -102,7 +103,8 @@ async function busy(browser, url, seconds) {
       for (const n of [1, 4]) {
         for (const engine of engines) {
           const key = `${engine} ${n}`;
-          (runs[key] = runs[key] || []).push(await busy(browser, `${base}?n=${n}&engine=${engine}`, Number(o.seconds)));
+          (runs[key] = runs[key] || []).push(await busy(browser, `${base}?n=${n}&engine=${engine}&mode=${o.mode}`,
+                                                        Number(o.seconds)));
         }
       }
     }
@@ -111,7 +113,7 @@ async function busy(browser, url, seconds) {
     server.close();
   }
   const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-  console.log(`${new Date().toISOString()}, ${o.rounds} rounds of ${o.seconds} s each`);
+  console.log(`${new Date().toISOString()}, mode ${o.mode}, ${o.rounds} rounds of ${o.seconds} s each`);
   console.log('| engine | pictures | cells each | main thread busy | ticks/s (slowest surface) | main thread per surface tick |');
   console.log('|---|---|---|---|---|---|');
   for (const [key, list] of Object.entries(runs)) {
