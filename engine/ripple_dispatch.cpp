@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "ripple_rows.h"
-#include "ripple_simd.h"
+#include "pelluna/ripple_simd.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <stddef.h>
 
-#include "ripple.h"
+#include "pelluna/ripple.h"
 
 // What the kernels work on: one tick of one surface.
 struct RIPPLE_ROWS {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "band_pool.h"
-#include "headless.h"
+#include "pelluna/headless.h"
 #include "shell.h"
 
 namespace {
@@ -124,7 +124,7 @@ void RunOnThisThread(RunState *pState, int *pnExitCode) {
     char szCmdLine[] = "";
     *pnExitCode = WinMain(GetModuleHandleA(NULL), NULL, szCmdLine, SW_SHOWNORMAL);
     HeadlessSetIdleHook(NULL, NULL);
-    g_Ripple.pfnRunBands = NULL;  // the pool ends here
+    RippleSetBandRunner(&g_Ripple, NULL, NULL, 0);  // the pool ends here
 }
 
 }  // namespace

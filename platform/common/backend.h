@@ -6,7 +6,7 @@
 #ifndef PELLUNA_PLATFORM_BACKEND_H
 #define PELLUNA_PLATFORM_BACKEND_H
 
-#include "win32.h"
+#include "pelluna/win32.h"
 
 // Milliseconds on the back end's clock; GetTickCount and MSG::time read it.
 DWORD BackendNow(void);

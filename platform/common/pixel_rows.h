@@ -8,7 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "win32.h"
+#include "pelluna/win32.h"
 
 // Bytes per DIB row of cx pixels at nBits per pixel, rounded up to 4.
 size_t DibStride(int cx, int nBits);

@@ -8,7 +8,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "win32.h"
+#include "pelluna/win32.h"
 
 // One pixel: the little-endian word 0xFFBBGGRR (WebAssembly is little-endian).
 static inline void RgbaPixel(uint32_t v, uint8_t *pDst) {

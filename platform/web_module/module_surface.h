@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "ripple.h"
+#include "pelluna/ripple.h"
 
 struct MODULE_SURFACE {
     RIPPLE ripple;

@@ -10,8 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "headless.h"
-#include "ripple_simd.h"
+#include "pelluna/headless.h"
+#include "pelluna/ripple_simd.h"
+#include "ripple_life.h"
 #include "ripple_twin.h"
 
 namespace {
@@ -97,9 +98,7 @@ TEST_F(RipplePaths, RowBandsOnThreadsMatchOneBand) {
                 Twin t(c.w, c.h, wide != 0, kSteep, (uint32_t)(c.nAsked * 7 + wide));
                 GiveFrameBitmap(&t.f);
                 LONG nRun = 0;
-                t.f.r.pfnRunBands = RunBandsOnThreads;
-                t.f.r.pRunBandsContext = &nRun;
-                t.f.r.nBands = c.nAsked;
+                RippleSetBandRunner(&t.f.r, RunBandsOnThreads, &nRun, c.nAsked);
                 for (int tick = 0; tick < 3; ++tick) {
                     t.Tick();
                     ASSERT_EQ(nRun, c.nRun) << what;

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "ripple_simd.h"
+#include "pelluna/ripple_simd.h"
 #include "pixel_rows.h"
 #include "ripple_twin.h"
 #include "web_rgba.h"

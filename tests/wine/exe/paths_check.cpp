@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ripple_simd.h"
+#include "pelluna/ripple_simd.h"
 #include "ripple_twin.h"
 
 int main() {

@@ -1,5 +1,6 @@
 // The stand-in's start-up code, for a main() that first looks at its
-// arguments itself.
+// arguments itself. Defined in platform/common/entry/entry.cpp, in every
+// back end; in-tree only, not installed.
 #ifndef PELLUNA_PLATFORM_ENTRY_H
 #define PELLUNA_PLATFORM_ENTRY_H
 

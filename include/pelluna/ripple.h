@@ -51,7 +51,7 @@ typedef struct tagRIPPLE {
     // Private fields, below the specified ones.
     DWORD *pStillPixels;              // the picture as still water shows it (ring as is, inside
                                       // smoothed), 0x00RRGGBB per pixel, row-major; made by init
-    RIPPLE_RUN_BANDS_FN pfnRunBands;  // runs a tick's row bands; NULL: one band, this thread
+    RIPPLE_RUN_BANDS_FN pfnRunBands;  // RippleSetBandRunner; NULL: one band, this thread
     void *pRunBandsContext;           // first argument of pfnRunBands
     LONG nBands;                      // row bands per tick while pfnRunBands is set
     // Takes every drop in place of the current map while set (ripple_drop.h).
@@ -86,5 +86,12 @@ int RippleInit(RIPPLE *pRipple, HWND hwnd, HBITMAP hbmPicture, UINT uPeriod, BOO
 
 // Releases everything the record owns and stops its timer; safe to repeat.
 void RippleFree(RIPPLE *pRipple);
+
+// Runs each later tick's step and render as nBands row bands through
+// pfnRunBands(pContext, ...), which may run them on several threads at once;
+// NULL runs one band on the calling thread. Every band count gives the same
+// heights and frames.
+void RippleSetBandRunner(RIPPLE *pRipple, RIPPLE_RUN_BANDS_FN pfnRunBands, void *pContext,
+                         LONG nBands);
 
 #endif  // PELLUNA_ENGINE_RIPPLE_H

@@ -1,6 +1,7 @@
 // BMP file images, as the stand-in's LoadBitmapA and pelluna-render read
 // them: every uncompressed and run-length variant of the Windows formats
-// and the OS/2 core header.
+// and the OS/2 core header. Defined in platform/common/bmp_file.cpp; in-tree
+// only, not installed.
 #ifndef PELLUNA_PLATFORM_BMP_FILE_H
 #define PELLUNA_PLATFORM_BMP_FILE_H
 

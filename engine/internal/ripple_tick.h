@@ -6,7 +6,7 @@
 #ifndef PELLUNA_ENGINE_RIPPLE_TICK_H
 #define PELLUNA_ENGINE_RIPPLE_TICK_H
 
-#include "ripple.h"
+#include "pelluna/ripple.h"
 
 // The automatic mode's drops for this tick (rain, the moving source, storm).
 void RippleTickDrops(RIPPLE *p);

@@ -5,7 +5,7 @@
 #ifndef PELLUNA_ENGINE_RIPPLE_DROP_H
 #define PELLUNA_ENGINE_RIPPLE_DROP_H
 
-#include "ripple.h"
+#include "pelluna/ripple.h"
 
 // Cells xLeft to xRight of row y, all set to nStrength.
 struct RIPPLE_SPAN {

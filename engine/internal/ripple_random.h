@@ -1,7 +1,8 @@
 // The calling thread's random generator state, for a host that runs several
 // surfaces on one thread and gives each its own sequence: it swaps a
 // surface's state in before the surface's draws and saves it after them.
-// Not part of the installed API.
+// Defined in ripple_random.cpp, with RippleRandom; not part of the
+// installed API.
 #ifndef PELLUNA_ENGINE_RIPPLE_RANDOM_H
 #define PELLUNA_ENGINE_RIPPLE_RANDOM_H
 
