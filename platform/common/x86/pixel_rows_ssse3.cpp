@@ -1,16 +1,11 @@
 // 24-bit DIB rows to the screen format with SSSE3: one 16-byte load and one
-// byte shuffle give four pixels. Built for x86 targets only;
-// pixel_rows_portable.cpp stands in elsewhere.
-#include "pixel_rows_simd.h"
+// byte shuffle give four pixels. Built with -mssse3 only; chosen only where
+// the processor runs it.
+#include "pixel_rows_paths.h"
 
 #include <tmmintrin.h>
 
-bool RowFromDib24Ssse3Supported(void) {
-    __builtin_cpu_init();  // harmless when already done; needed if asked before constructors
-    return __builtin_cpu_supports("ssse3");
-}
-
-__attribute__((target("ssse3"))) void RowFromDib24Ssse3(const BYTE *pSrc, uint32_t *pDst, int cx) {
+void RowFromDib24Ssse3(const BYTE *pSrc, uint32_t *pDst, int cx) {
     // Bytes 0-11 hold four pixels; -1 clears the unused byte.
     const __m128i kSpread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     int x = 0;

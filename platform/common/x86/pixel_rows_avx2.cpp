@@ -1,17 +1,12 @@
 // 24-bit DIB rows to the screen format with AVX2: one 32-byte load, a dword
 // permute that starts the upper lane at pixel 4, and a byte shuffle per lane
-// give eight pixels. Built for x86 targets only; pixel_rows_portable.cpp
-// stands in elsewhere.
-#include "pixel_rows_simd.h"
+// give eight pixels. Built with -mavx2 only; chosen only where the
+// processor runs it.
+#include "pixel_rows_paths.h"
 
 #include <immintrin.h>
 
-bool RowFromDib24Avx2Supported(void) {
-    __builtin_cpu_init();  // harmless when already done; needed if asked before constructors
-    return __builtin_cpu_supports("avx2");
-}
-
-__attribute__((target("avx2"))) void RowFromDib24Avx2(const BYTE *pSrc, uint32_t *pDst, int cx) {
+void RowFromDib24Avx2(const BYTE *pSrc, uint32_t *pDst, int cx) {
     // Dwords 0-2 hold pixels 0-3, dwords 3-5 pixels 4-7; -1 clears the unused byte.
     const __m256i kLanes = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
     const __m256i kSpread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
