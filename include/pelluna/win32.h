@@ -3,7 +3,8 @@
 // On Windows this is <windows.h> itself. Everywhere else it declares the
 // subset of Win32 that Pelluna uses, with the documented names, values and
 // record layouts, implemented by the stand-in under platform/ (a common part
-// plus one back end: headless or SDL2). Nothing here is Pelluna-specific.
+// plus one back end: headless, SDL2, the web page or the web module).
+// Nothing here is Pelluna-specific.
 #ifndef PELLUNA_PLATFORM_WIN32_H
 #define PELLUNA_PLATFORM_WIN32_H
 
