@@ -2,6 +2,8 @@
 // while the window is created, and turns input into engine calls.
 #include "shell.h"
 
+#include "shell_presets.h"
+
 RIPPLE g_Ripple;
 
 namespace {
@@ -15,8 +17,6 @@ const char kCaption[] = "Pelluna\xCC\xD8\xD0\xA7\xD1\xDD\xCA\xBE";  // "Pellunaç
 const char kRegisterFailed[] = "RegisterClass function failed!";
 
 const UINT kPeriodMs = 30;
-const int kClickSize = 10;
-const int kClickStrength = 500;
 
 const UINT kTextCodePage = 936;
 
@@ -33,14 +33,25 @@ WIDE_TEXT Widen(const char *psz) {
 
 bool AnsiShowsTexts(void) { return GetACP() == kTextCodePage; }
 
-void StartRain(void) { RippleSetAuto(&g_Ripple, AUTO_RAIN, 4, 6, 500); }
-void StartStorm(void) { RippleSetAuto(&g_Ripple, AUTO_STORM, 250, 6, 12); }
-void StartMover(void) { RippleSetAuto(&g_Ripple, AUTO_MOVER, 4, 2, 180); }
-void StopAuto(void) { RippleSetAuto(&g_Ripple, AUTO_OFF, 0, 0, 0); }
+// The program's own settings where it has a command line, else the
+// specified defaults.
+const SHELL_SETTINGS &Settings(void) {
+    static const SHELL_SETTINGS kDefaults = ShellDefaultSettings();
+    const SHELL_SETTINGS *pSettings = PlatformShellSettings();
+    return pSettings ? *pSettings : kDefaults;
+}
+
+void StartMode(int nMode) {
+    SHELL_AUTO a = ShellAutoFor(Settings(), nMode, g_Ripple.nWidth, g_Ripple.nHeight);
+    RippleSetAuto(&g_Ripple, a.nMode, a.nRate, a.nSize, a.nStrength);
+}
+
+void OnRightClick(void) { StartMode(ShellNextMode(g_Ripple.nAutoMode)); }
 
 void OnCreate(HWND hwnd) {
     HBITMAP hbmPicture = LoadBitmapA(GetModuleHandleA(NULL), "VESK");
-    int nFailed = RippleInit(&g_Ripple, hwnd, hbmPicture, kPeriodMs, FALSE);
+    BOOL bWide = Settings().bWide ? TRUE : FALSE;
+    int nFailed = RippleInit(&g_Ripple, hwnd, hbmPicture, kPeriodMs, bWide);
     // The surface holds its own copies of the pixels (or failed): either way
     // the picture is no longer needed.
     if (hbmPicture) DeleteObject(hbmPicture);
@@ -53,16 +64,10 @@ void OnCreate(HWND hwnd) {
     int y = (GetSystemMetrics(SM_CYSCREEN) - g_Ripple.nHeight) / 2;
     SetWindowPos(hwnd, HWND_TOPMOST, x, y, g_Ripple.nWidth + 2, g_Ripple.nHeight + 2,
                  SWP_SHOWWINDOW);
-    StartRain();
-}
-
-void OnRightClick(void) {
-    switch (g_Ripple.nAutoMode) {
-    case AUTO_OFF: StartRain(); break;
-    case AUTO_RAIN: StartStorm(); break;
-    case AUTO_STORM: StartMover(); break;
-    default: StopAuto(); break;
-    }
+    StartMode(AUTO_RAIN);
+    // Another start mode is reached as right clicks would reach it, so its
+    // random draws (the mover's place) are the same.
+    for (int i = ShellClicksToMode(Settings().nStartMode); i > 0; --i) OnRightClick();
 }
 
 void Close(HWND hwnd) {
@@ -83,7 +88,8 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_LBUTTONDOWN:
-        RippleDrop(&g_Ripple, LOWORD(lParam), HIWORD(lParam), kClickSize, kClickStrength);
+        RippleDrop(&g_Ripple, LOWORD(lParam), HIWORD(lParam), Settings().nClickSize,
+                   Settings().nClickStrength);
         return 0;
     case WM_RBUTTONDOWN: OnRightClick(); return 0;
     case WM_KEYDOWN:

@@ -25,8 +25,10 @@ int64_t SquareRootFloor(int64_t n, int64_t limit) {
     int64_t lo = 0, hi = limit;  // lo^2 <= n < hi^2
     while (hi - lo > 1) {
         int64_t mid = lo + (hi - lo) / 2;
-        if (mid * mid <= n) lo = mid;
-        else hi = mid;
+        if (mid * mid <= n)
+            lo = mid;
+        else
+            hi = mid;
     }
     return lo;
 }

@@ -4,12 +4,12 @@
 set -euo pipefail
 
 declare -A SETS=(
-  [build]="cmake g++ make pkg-config git clang-format libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libpng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev libvpx-dev libwebm-dev libopenh264-dev libaom-dev libdav1d-dev libsdl2-dev libx11-dev libxext-dev"
-  [demo]="cmake g++ make pkg-config libsdl2-dev libx11-dev libxext-dev libstb-dev libpng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev libvpx-dev libopenh264-dev libaom-dev"
+  [build]="cmake g++ make pkg-config git clang-format nlohmann-json3-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libpng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev libvpx-dev libwebm-dev libopenh264-dev libaom-dev libdav1d-dev libsdl2-dev libx11-dev libxext-dev"
+  [demo]="cmake g++ make pkg-config nlohmann-json3-dev libssl-dev libsdl2-dev libx11-dev libxext-dev libstb-dev libpng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev libvpx-dev libopenh264-dev libaom-dev"
   [windows]="g++-mingw-w64-i686 binutils-mingw-w64-i686"
   [e2e]="xvfb xauth xdotool imagemagick openbox x11-utils time wine wine32:i386 ffmpeg"
   [fuzz]="clang libfuzzer-14-dev libclang-rt-14-dev"
-  [web]="emscripten nodejs npm chromium"
+  [web]="emscripten nodejs npm chromium firefox-esr webkit2gtk-driver xvfb libgl1-mesa-dri"
   [web-build]="cmake make emscripten nodejs"
   [package]="dpkg-dev file lintian bash-completion"
 )

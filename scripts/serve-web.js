@@ -63,7 +63,10 @@ if (require.main === module) {
   serve(dir, port).then((server) => {
     console.log(`Serving ${dir} on http://127.0.0.1:${server.address().port}/ (Ctrl+C ends)`);
   }, (err) => {
-    console.error(`serve-web.js: ${err.message}`);
+    // scripts/web.sh passes its PORT here.
+    const why = err.code === 'EADDRINUSE' ?
+      `port ${port} is in use; PORT=N bash scripts/web.sh serves on port N instead` : err.message;
+    console.error(`serve-web.js: ${why}`);
     process.exit(1);
   });
 }

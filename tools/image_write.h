@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Writes cb bytes; false if any failed. glibc's fwrite counts the bytes of
 // an unbuffered stream whose write failed as written, so the stream's error
@@ -22,8 +23,36 @@ struct RgbImage {
     const uint8_t *pRgb;  // nWidth * 3 bytes per row
 };
 
+// Packs w x h pixels of 24-bit BGR rows, nStride bytes apart, as RGB.
+inline void RgbFromBgr(int w, int h, const uint8_t *pBgr, int nStride, std::vector<uint8_t> *pRgb) {
+    pRgb->resize((size_t)w * (size_t)h * 3);
+    uint8_t *pDst = pRgb->data();
+    for (int y = 0; y < h; ++y) {
+        const uint8_t *pRow = pBgr + (size_t)y * (size_t)nStride;
+        for (int x = 0; x < w; ++x, pDst += 3) {
+            pDst[0] = pRow[3 * x + 2];
+            pDst[1] = pRow[3 * x + 1];
+            pDst[2] = pRow[3 * x + 0];
+        }
+    }
+}
+
+// How PNG compresses: zlib's level (0..9) and strategy (Z_*), and the row
+// filters libpng chooses from (PNG_FILTER_* bits of png.h).
+struct PngSettings {
+    int nLevel;
+    int nStrategy;
+    int nFilters;
+};
+// A still PNG, written once, is made small; a frame folder's files, many,
+// are made fast (the measurements are in docs/rendering.md).
+extern const PngSettings kPngStill;
+extern const PngSettings kPngFrame;
+
 // Writes image as a PNG to pFile. False with the reason on failure.
 bool WritePng(FILE *pFile, const RgbImage &image, std::string *pError);
+bool WritePngWith(FILE *pFile, const RgbImage &image, const PngSettings &settings,
+                  std::string *pError);
 
 // A GIF animation being written to a file, with one palette for the run
 // built from the colours of its first frame.

@@ -1,8 +1,10 @@
 // Temporary files beside their targets, renamed into place when complete.
 // A temporary is named NAME.tmp-PID-XXXXXX: a signal handler removes it, and
 // one that outlived its process (SIGKILL, a crash) is removed by the next
-// run that writes NAME.
+// run that writes into its folder, whatever kind of output NAME is.
 #include "output_file.h"
+
+#include "output_kinds.h"
 
 #include <dirent.h>
 #include <pthread.h>
@@ -22,10 +24,10 @@ namespace {
 
 // Temporary names still on disk, for removal from a signal handler, which
 // may run on any thread while others make and remove temporaries. A render
-// writes at most two at a time (the animation and nothing else, or one
-// frame file), so a few slots do. A slot is 0 free, 1 taken (being filled
-// or emptied), 2 holding a name on disk.
-const int kTempSlots = 4;
+// writes one file, or a frame folder's files being encoded at once (at most
+// kOutputMostTemps). A slot is 0 free, 1 taken (being filled or emptied), 2
+// holding a name on disk.
+const int kTempSlots = kOutputMostTemps;
 char g_aszTemps[kTempSlots][4096];
 std::atomic<int> g_anTempSlot[kTempSlots];
 // Set once a handler has begun removing them: no temporary is made after.
@@ -93,8 +95,13 @@ void Discard(OutputFile *pOut) {
     }
 }
 
-// mkstemp makes 0600 files; give the file the mode a plain creat would.
-void UseDefaultMode(int fd) {
+// mkstemp makes 0600 files: give the file the mode of the one it replaces,
+// or else the mode a plain creat would.
+void UseMode(int fd, const struct stat *pOld) {
+    if (pOld != nullptr) {
+        fchmod(fd, pOld->st_mode & 07777);
+        return;
+    }
     mode_t nMask = umask(0);
     umask(nMask);
     fchmod(fd, 0666 & ~nMask);
@@ -107,20 +114,14 @@ std::string DirOf(const std::string &sPath) {
     return sPath.substr(0, nSlash == 0 ? 1 : nSlash);
 }
 
-bool EndsWith(const std::string &s, const char *pszEnd) {
-    size_t n = std::strlen(pszEnd);
-    return s.size() >= n && s.compare(s.size() - n, n, pszEnd) == 0;
-}
-
 // The process id in "NAME.tmp-PID-XXXXXX" where NAME is a file this program
-// writes (a .png, .gif or .webp), or 0 for any other name.
+// writes (any kind of output file, a frame file included), or 0 for any
+// other name.
 pid_t TempOwner(const std::string &sEntry) {
     size_t nTmp = sEntry.rfind(".tmp-");
     if (nTmp == std::string::npos) return 0;
-    std::string sName = sEntry.substr(0, nTmp);
-    if (!EndsWith(sName, ".png") && !EndsWith(sName, ".gif") && !EndsWith(sName, ".webp")) {
-        return 0;
-    }
+    RenderOutKind kind;
+    if (!OutputKindOf(sEntry.substr(0, nTmp), &kind) || OutputKindIsFolder(kind)) return 0;
     const char *p = sEntry.c_str() + nTmp + 5;
     char *pEnd = nullptr;
     long nPid = std::strtol(p, &pEnd, 10);
@@ -145,20 +146,45 @@ void RemoveStaleTemps(const std::string &sPath) {
     closedir(pDir);
 }
 
-// Only a regular file may be replaced: never a device, a pipe or a socket.
-bool CheckTarget(const std::string &sPath, std::string *pError) {
-    struct stat st;
-    if (stat(sPath.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
-    *pError = "cannot write " + sPath + ": " +
-              (S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
-    return false;
+// Only a regular file may be replaced: never a device, a pipe or a socket,
+// nor a read-only file. *pbOld tells whether there is one, its mode in *pOld.
+bool CheckTarget(const std::string &sPath, struct stat *pOld, bool *pbOld, std::string *pError) {
+    *pbOld = stat(sPath.c_str(), pOld) == 0;
+    if (!*pbOld) return true;
+    if (S_ISDIR(pOld->st_mode)) return OutputCannotWrite(sPath, std::strerror(EISDIR), pError);
+    if (!S_ISREG(pOld->st_mode)) return OutputCannotWrite(sPath, "not a regular file", pError);
+    if (OutputIsReadOnly(sPath, *pOld)) return OutputCannotWrite(sPath, "it is read-only", pError);
+    return true;
 }
 
 }  // namespace
 
+bool OutputCannotWrite(const std::string &sPath, const std::string &sWhy, std::string *pError) {
+    *pError = "cannot write " + sPath + ": " + sWhy;
+    return false;
+}
+
+bool OutputIsReadOnly(const std::string &sPath, const struct stat &st) {
+    // access() lets root write anything: a file with no write bit at all is
+    // read-only for everyone.
+    return (st.st_mode & 0222) == 0 || (access(sPath.c_str(), W_OK) != 0 && errno == EACCES);
+}
+
+bool OutputMakeFolders(const std::string &sPath, std::string *pError) {
+    for (size_t n = sPath.find('/', 1); n != std::string::npos; n = sPath.find('/', n + 1)) {
+        if (mkdir(sPath.substr(0, n).c_str(), 0777) != 0 && errno != EEXIST) {
+            return OutputCannotWrite(sPath, std::strerror(errno), pError);
+        }
+    }
+    return true;
+}
+
 bool OutputFileOpen(const std::string &sPath, OutputFile *pOut, std::string *pError) {
     pOut->sPath = sPath;
-    if (!CheckTarget(sPath, pError)) return false;
+    struct stat old;
+    bool bOld = false;
+    if (!CheckTarget(sPath, &old, &bOld, pError)) return false;
+    if (!bOld && !OutputMakeFolders(sPath, pError)) return false;
     RemoveStaleTemps(sPath);
     std::string sTemplate = sPath + ".tmp-" + std::to_string(getpid()) + "-XXXXXX";
     int fd = MakeTemp(&sTemplate);
@@ -167,7 +193,7 @@ bool OutputFileOpen(const std::string &sPath, OutputFile *pOut, std::string *pEr
         *pError = "cannot write " + sPath + ": " + std::strerror(nError);
         return false;
     }
-    UseDefaultMode(fd);
+    UseMode(fd, bOld ? &old : nullptr);
     pOut->sTemp = sTemplate;
     pOut->pFile = fdopen(fd, "wb");
     if (pOut->pFile == nullptr) {

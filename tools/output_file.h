@@ -3,6 +3,8 @@
 #ifndef PELLUNA_TOOLS_OUTPUT_FILE_H
 #define PELLUNA_TOOLS_OUTPUT_FILE_H
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -13,10 +15,26 @@ struct OutputFile {
     FILE *pFile = nullptr;  // open on sTemp until commit or abandon
 };
 
-// Creates the temporary file for sPath, after removing any that a run which
-// died left for it. False with the reason on failure, also when sPath names
-// something other than a regular file (a device, a pipe, a directory).
+// Temporaries a run may hold at once (a frame folder's being encoded).
+const int kOutputMostTemps = 64;
+
+// Creates the temporary file for sPath, after making its missing folders and
+// removing any temporaries that runs which died left beside it. False with
+// the reason on failure, also when sPath names something other than a
+// regular file (a device, a pipe, a directory) or a read-only file: that
+// is refused, never replaced. A file replaced keeps its mode.
 bool OutputFileOpen(const std::string &sPath, OutputFile *pOut, std::string *pError);
+
+// Makes the folders of every "/" in sPath that are missing (all of a
+// folder's path when it ends in "/"). False with the reason on failure.
+bool OutputMakeFolders(const std::string &sPath, std::string *pError);
+
+// Whether the user may not replace the file st describes: no write bit at
+// all (so also for root), or no write access.
+bool OutputIsReadOnly(const std::string &sPath, const struct stat &st);
+
+// Sets *pError to "cannot write PATH: WHY"; returns false.
+bool OutputCannotWrite(const std::string &sPath, const std::string &sWhy, std::string *pError);
 
 // Flushes and closes the file and renames it to its name; on any failure the
 // temporary file is removed and the reason given.

@@ -15,6 +15,7 @@
 #include "render_output.h"
 #include "render_progress.h"
 #include "render_run.h"
+#include "render_script.h"
 #include "video_output.h"
 #include "pelluna/ripple_simd.h"
 #include "pelluna/win32.h"
@@ -64,10 +65,14 @@ bool IsFolder(const std::string &sPath) {
 
 // The size of the picture the run shows: the given one, or the embedded one
 // as the stand-in serves it.
-void PictureSize(const RenderArgs &args, const Picture &picture, int *pw, int *ph) {
-    *pw = picture.nWidth;
-    *ph = picture.nHeight;
-    if (!args.sPicture.empty()) return;
+void PictureSize(const Picture *pPicture, int *pw, int *ph) {
+    if (pPicture) {
+        *pw = pPicture->nWidth;
+        *ph = pPicture->nHeight;
+        return;
+    }
+    *pw = 0;
+    *ph = 0;
     HBITMAP hbm = LoadBitmapA(GetModuleHandleA(NULL), "VESK");
     BITMAP bm = {};
     if (hbm != NULL && GetObjectA(hbm, sizeof bm, &bm) == (int)sizeof bm) {
@@ -77,14 +82,15 @@ void PictureSize(const RenderArgs &args, const Picture &picture, int *pw, int *p
     if (hbm != NULL) DeleteObject(hbm);
 }
 
-int Render(const RenderArgs &args, const Picture *pPicture) {
+int Render(const RenderArgs &args, const Picture *pPicture, const RenderInput *pInput) {
     std::string sError;
     RenderOutput out;
     if (!OutputBegin(args, &out, &sError)) return Complain(sError, 1);
     RenderProgress progress;
     ProgressBegin(&progress, args.nTicks);
     Sink sink = {&out, &progress};
-    bool bOk = RenderRun(args, pPicture, OutputWantsEveryFrame(&out), TakeFrame, &sink, &sError);
+    bool bOk =
+        RenderRun(args, pPicture, OutputWantsEveryFrame(&out), TakeFrame, &sink, &sError, pInput);
     if (bOk) bOk = OutputFinish(&out, &sError);
     ProgressEnd(&progress);
     if (!bOk) {
@@ -93,6 +99,31 @@ int Render(const RenderArgs &args, const Picture *pPicture) {
     }
     SayWritten(out);
     return 0;
+}
+
+// --script: the last surface of the recording takes the run's picture,
+// kernel and ticks; a --picture given beside it must hold the same cells.
+bool TakeScript(RenderArgs *pArgs, Picture *pPicture, ScriptSurface *pSurface,
+                std::string *pError) {
+    RenderScript script;
+    if (!LoadRenderScript(pArgs->sScript, &script, pError)) return false;
+    *pSurface = script.surfaces.back();
+    Picture &mine = pSurface->picture;
+    if (!pArgs->sPicture.empty()) {
+        std::string sSha = PictureSha256(*pPicture);
+        if (pPicture->nWidth != mine.nWidth || pPicture->nHeight != mine.nHeight ||
+            sSha != pSurface->sSha256) {
+            *pError = "--picture " + pArgs->sPicture + " is " + std::to_string(pPicture->nWidth) +
+                      " x " + std::to_string(pPicture->nHeight) + " with sha256 " + sSha +
+                      "; the script's picture is " + std::to_string(mine.nWidth) + " x " +
+                      std::to_string(mine.nHeight) + " with sha256 " + pSurface->sSha256;
+            return false;
+        }
+    }
+    *pPicture = mine;
+    pArgs->nTicks = pSurface->nTicks;
+    pArgs->bWide = pSurface->bWide;
+    return true;
 }
 
 }  // namespace
@@ -117,13 +148,22 @@ int main(int argc, char **argv) {
     if (!args.sPicture.empty() && !LoadPicture(args.sPicture, &picture, &sError)) {
         return Complain(sError, 2);
     }
+    ScriptSurface surface;
+    ScriptReplay replay;
+    RenderInput input = {};
+    if (!args.sScript.empty()) {
+        if (!TakeScript(&args, &picture, &surface, &sError)) return Complain(sError, 2);
+        input = ScriptInput(surface, &replay);
+    }
+    bool bOwnPicture = !args.sPicture.empty() || !args.sScript.empty();
+    const Picture *pPicture = bOwnPicture ? &picture : nullptr;  // null: the embedded one
     int w, h;
-    PictureSize(args, picture, &w, &h);
+    PictureSize(pPicture, &w, &h);
     if (!CheckRenderClicks(args, w, h, &sError)) return Complain(sError, 2);
     bool bVideo = args.kind == OUT_MP4 || args.kind == OUT_WEBM;
     if (bVideo && !VideoCheckSize(args.sCodec, w, h, &sError)) return Complain(sError, 2);
     if (!CheckRenderLimits(args.kind, args.sOut, w, h, &sError)) return Complain(sError, 2);
     // An interrupted render leaves no temporary file behind.
     OutputFileCatchSignals();
-    return Render(args, args.sPicture.empty() ? nullptr : &picture);
+    return Render(args, pPicture, args.sScript.empty() ? nullptr : &input);
 }

@@ -1,5 +1,6 @@
 // Where rendered frames go: one PNG, a directory of PNGs, or an animation.
-// Frames arrive one at a time, so no run ever holds more than one.
+// Frames arrive one at a time; a frame folder holds a few in flight while
+// workers encode them, every other output one at most.
 #ifndef PELLUNA_TOOLS_RENDER_OUTPUT_H
 #define PELLUNA_TOOLS_RENDER_OUTPUT_H
 
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_folder.h"
 #include "image_write.h"
 #include "output_file.h"
 #include "render_args.h"
@@ -21,16 +23,17 @@ const int kGifDelayCs = 3;
 struct RenderOutput {
     RenderOutKind kind = OUT_PNG;
     std::string sPath;
-    unsigned nLastTick = 0;         // the frame of this tick ends the output
-    int nQuality = -1;              // lossy WebP quality, or -1
-    unsigned nThreads = 1;          // WebP frames encoded at once
-    OutputFile file;                // PNG, GIF or WebP under construction
-    GifWriter *pGif = nullptr;      // owned; started by the first frame
-    WebpWriter *pWebp = nullptr;    // owned; started by the first frame
-    VideoOutput *pVideo = nullptr;  // owned; started by the first frame
-    std::string sCodec;             // the video codec
-    unsigned nBitrateKbps = 0;      // video bit rate, or 0
-    std::vector<uint8_t> rgb;       // the frame being written, packed RGB
+    unsigned nLastTick = 0;          // the frame of this tick ends the output
+    int nQuality = -1;               // lossy WebP quality, or -1
+    unsigned nThreads = 1;           // WebP or frame files encoded at once
+    OutputFile file;                 // PNG, GIF or WebP under construction
+    GifWriter *pGif = nullptr;       // owned; started by the first frame
+    WebpWriter *pWebp = nullptr;     // owned; started by the first frame
+    VideoOutput *pVideo = nullptr;   // owned; started by the first frame
+    FrameFolder *pFrames = nullptr;  // owned; made by OutputBegin
+    std::string sCodec;              // the video codec
+    unsigned nBitrateKbps = 0;       // video bit rate, or 0
+    std::vector<uint8_t> rgb;        // the frame being written, packed RGB
 };
 
 // Prepares the output the arguments ask for: creates the temporary file

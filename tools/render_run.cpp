@@ -10,6 +10,7 @@
 
 #include "band_pool.h"
 #include "pelluna/headless.h"
+#include "ripple_random.h"
 #include "shell.h"
 
 namespace {
@@ -29,6 +30,7 @@ struct RunState {
     bool bEveryFrame;  // read the window after every tick, not only the last
     RENDER_FRAME_FN pfnFrame;
     void *pUser;
+    const RenderInput *pInput;
     unsigned nFrames = 0;   // frames delivered; the next one is of this tick
     size_t nNextEvent = 0;  // first event not yet posted
     bool bDone = false;     // WM_CLOSE posted, or the window is gone
@@ -92,6 +94,7 @@ void OnIdle(void *pUser) {
     }
     if (!DeliverFrame(pState, hwnd, nTick)) return Stop(pState, hwnd, pState->sError);
     ++pState->nFrames;
+    if (pState->pInput) pState->pInput->pfnAfterTick(pState->pInput->pUser, nTick);
     PostEventsAfter(pState, hwnd, nTick);
     if (nTick == pState->pArgs->nTicks) Stop(pState, hwnd, "");
 }
@@ -105,15 +108,15 @@ unsigned ThreadCount(const RenderArgs &args, const Picture *pPicture) {
 // The whole run, on the thread that will own the window.
 void RunOnThisThread(RunState *pState, int *pnExitCode) {
     HeadlessReset(kScreenWidth, kScreenHeight);
+    if (pState->pInput) RippleSetRandomState(pState->pInput->uRandom);
     const Picture *pPicture = pState->pPicture;
     if (pPicture != nullptr) {
         HeadlessSetBitmapResource("VESK", pPicture->nWidth, pPicture->nHeight, pPicture->bgr.data(),
                                   pPicture->nStride);
     }
-    // RippleInit only ever sets RF_WIDE, when asked; the shell never asks, so
-    // the bit is set here in the otherwise zero-filled record it starts from.
+    // The shell reads the kernel, the start mode and the drops at start-up.
     g_Ripple = RIPPLE();
-    if (pState->pArgs->bWide) g_Ripple.dwFlags |= RF_WIDE;
+    PlatformSetShellSettings(&pState->pArgs->shell);
     std::unique_ptr<BandPool> pPool;
     unsigned nThreads = ThreadCount(*pState->pArgs, pPicture);
     if (nThreads > 1) {
@@ -124,14 +127,17 @@ void RunOnThisThread(RunState *pState, int *pnExitCode) {
     char szCmdLine[] = "";
     *pnExitCode = WinMain(GetModuleHandleA(NULL), NULL, szCmdLine, SW_SHOWNORMAL);
     HeadlessSetIdleHook(NULL, NULL);
+    PlatformSetShellSettings(NULL);
     RippleSetBandRunner(&g_Ripple, NULL, NULL, 0);  // the pool ends here
 }
 
 }  // namespace
 
 bool RenderRun(const RenderArgs &args, const Picture *pPicture, bool bEveryFrame,
-               RENDER_FRAME_FN pfnFrame, void *pUser, std::string *pError) {
+               RENDER_FRAME_FN pfnFrame, void *pUser, std::string *pError,
+               const RenderInput *pInput) {
     RunState state;
+    state.pInput = pInput;
     state.bEveryFrame = bEveryFrame;
     state.pArgs = &args;
     state.pPicture = pPicture;

@@ -18,12 +18,22 @@
 typedef bool (*RENDER_FRAME_FN)(void *pUser, unsigned nTick, int w, int h, const uint8_t *pBgr,
                                 int nStride, std::string *pError);
 
+// Input a caller delivers itself on the run's thread: the generator state
+// the run starts from, and a call after start-up (nTick 0) and after every
+// tick, once the frame is taken and before the events of args.
+struct RenderInput {
+    uint32_t uRandom;
+    void (*pfnAfterTick)(void *pUser, unsigned nTick);
+    void *pUser;
+};
+
 // Runs WinMain once on a fresh thread (so the per-thread random generator
 // starts from its first value), with pPicture standing in for the embedded
-// picture unless it is null, the wide kernel if asked, and the events of
-// args. Calls pfnFrame for ticks 0..args.nTicks, then closes the window.
-// True when every frame was delivered and WinMain returned 0.
+// picture unless it is null, the shell settings of args (kernel, start
+// mode, drops), the events of args (and pInput, if given). Calls pfnFrame for ticks 0..args.nTicks,
+// then closes the window. True when every frame was delivered and WinMain returned 0.
 bool RenderRun(const RenderArgs &args, const Picture *pPicture, bool bEveryFrame,
-               RENDER_FRAME_FN pfnFrame, void *pUser, std::string *pError);
+               RENDER_FRAME_FN pfnFrame, void *pUser, std::string *pError,
+               const RenderInput *pInput = nullptr);
 
 #endif  // PELLUNA_TOOLS_RENDER_RUN_H

@@ -42,18 +42,19 @@ int TileColumnsLog2(int w) {
     return n;
 }
 
-void Close(Av1Encoder *p) {
+void Close(VideoEncoder *pEncoder) {
+    Av1Encoder *p = EncoderState<Av1Encoder>(pEncoder);
     if (!p) return;
     if (p->bOpen) aom_codec_destroy(&p->codec);
     delete p;
 }
 
-Av1Encoder *Fail(Av1Encoder *p, const std::string &sWhy, std::string *pError) {
+VideoEncoder *Fail(Av1Encoder *p, const std::string &sWhy, std::string *pError) {
     *pError = "the AV1 encoder " + sWhy;
     if (p->bOpen && aom_codec_error_detail(&p->codec)) {
         *pError += std::string(": ") + aom_codec_error_detail(&p->codec);
     }
-    Close(p);
+    Close(AsVideoEncoder(p));
     return nullptr;
 }
 
@@ -72,7 +73,7 @@ bool SetControls(Av1Encoder *p, const VideoSetup &setup) {
            Control(p, AV1E_SET_COLOR_RANGE, AOM_CR_STUDIO_RANGE);
 }
 
-Av1Encoder *Open(const VideoSetup &setup, std::string *pError) {
+VideoEncoder *Open(const VideoSetup &setup, std::string *pError) {
     Av1Encoder *p = new Av1Encoder;
     p->nFrameMs = setup.nFrameMs;
     aom_codec_iface_t *pIface = aom_codec_av1_cx();
@@ -104,7 +105,7 @@ Av1Encoder *Open(const VideoSetup &setup, std::string *pError) {
         std::free(pHeader);
     }
     if (!bConfig) return Fail(p, "gave no usable sequence header", pError);
-    return p;
+    return AsVideoEncoder(p);
 }
 
 // Hands over every packet the encoder has ready; *pbAny tells whether there was one.
@@ -124,8 +125,9 @@ bool Drain(Av1Encoder *p, VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *p
     return true;
 }
 
-bool Encode(Av1Encoder *p, const YuvFrame &frame, int64_t nTimeMs, VIDEO_PACKET_FN pfnPacket,
-            void *pUser, std::string *pError) {
+bool Encode(VideoEncoder *pEncoder, const YuvFrame &frame, int64_t nTimeMs,
+            VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError) {
+    Av1Encoder *p = EncoderState<Av1Encoder>(pEncoder);
     aom_image_t image;
     // Wrapped over the luma plane, then pointed at the three planes.
     aom_img_wrap(&image, AOM_IMG_FMT_I420, (unsigned)frame.nWidth, (unsigned)frame.nHeight, 1,
@@ -148,7 +150,8 @@ bool Encode(Av1Encoder *p, const YuvFrame &frame, int64_t nTimeMs, VIDEO_PACKET_
 }
 
 // Asks for the frames held back until an answer has none.
-bool Flush(Av1Encoder *p, VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError) {
+bool Flush(VideoEncoder *pEncoder, VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError) {
+    Av1Encoder *p = EncoderState<Av1Encoder>(pEncoder);
     for (bool bAny = true; bAny;) {
         if (aom_codec_encode(&p->codec, nullptr, 0, 0, 0) != AOM_CODEC_OK) {
             *pError = "the AV1 encoder failed on its last frames";
@@ -160,28 +163,14 @@ bool Flush(Av1Encoder *p, VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *p
     return true;
 }
 
-const std::vector<uint8_t> &Config(const Av1Encoder *p) { return p->config; }
-
-// The record's side: a VideoEncoder is only ever an Av1Encoder.
-Av1Encoder *Of(VideoEncoder *p) { return reinterpret_cast<Av1Encoder *>(p); }
-VideoEncoder *OpenRecord(const VideoSetup &setup, std::string *pError) {
-    return reinterpret_cast<VideoEncoder *>(Open(setup, pError));
+const std::vector<uint8_t> &Config(const VideoEncoder *p) {
+    return EncoderState<Av1Encoder>(p)->config;
 }
-bool EncodeRecord(VideoEncoder *p, const YuvFrame &frame, int64_t nTimeMs,
-                  VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError) {
-    return Encode(Of(p), frame, nTimeMs, pfnPacket, pUser, pError);
-}
-bool FlushRecord(VideoEncoder *p, VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError) {
-    return Flush(Of(p), pfnPacket, pUser, pError);
-}
-const std::vector<uint8_t> &ConfigRecord(const VideoEncoder *p) {
-    return Config(reinterpret_cast<const Av1Encoder *>(p));
-}
-void CloseRecord(VideoEncoder *p) { Close(Of(p)); }
 
 }  // namespace
 
 // Level 6.3's largest picture: 16384 x 8704 and 35651584 samples.
-extern const VideoCodec kVideoAv1 = {
-    "av1",        "av01",      "av1C",       2,          1, 1, 16384, 8704, 35651584LL, OpenRecord,
-    EncodeRecord, FlushRecord, ConfigRecord, CloseRecord};
+extern const VideoCodec kVideoAv1 = {"av1", "av01", "av1C",  // names
+                                     2,     1,      1,  // planes in twos; any size shown exactly
+                                     16384, 8704,   35651584LL,  // the level's limits
+                                     Open,  Encode, Flush,      Config, Close};

@@ -32,8 +32,22 @@ struct VideoPacket {
 // Takes a packet; false (with the reason) stops the encoder.
 typedef bool (*VIDEO_PACKET_FN)(void *pUser, const VideoPacket &packet, std::string *pError);
 
-// A codec's own encoder state.
+// A codec's own encoder state. Each codec's functions take this pointer and
+// reach their own record through EncoderState; nothing else is ever behind it.
 struct VideoEncoder;
+
+template <typename T>
+T *EncoderState(VideoEncoder *p) {
+    return reinterpret_cast<T *>(p);
+}
+template <typename T>
+const T *EncoderState(const VideoEncoder *p) {
+    return reinterpret_cast<const T *>(p);
+}
+template <typename T>
+VideoEncoder *AsVideoEncoder(T *p) {
+    return reinterpret_cast<VideoEncoder *>(p);
+}
 
 // One codec. The functions return false (or null) with a one-line reason.
 struct VideoCodec {

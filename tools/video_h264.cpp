@@ -41,9 +41,22 @@ const int kMinSide = 16;
 const uint8_t kNalSps = 7;
 const uint8_t kNalPps = 8;
 
-// Q 0..100 to a quantiser 51..0; 31 at the default (19 for intra frames)
-// gives some 32.3 dB on the embedded picture's rain.
-int QuantiserOf(int nQuality) { return VideoQuantiser(nQuality, 51, 31, 0); }
+// No frame is coded finer than this. openh264 codes a frame into a buffer
+// of about the raw frame's size and, with CABAC, checks it only when the
+// slice is done: a finer quantiser lets a busy picture (the rain after 500
+// ticks at 0 or 1, noise below 16) code larger, and it writes past the
+// buffer (valgrind sees it) or gives up with an error, leaving the encoder
+// unusable. From 16 up even the worst picture, noise of the two extremes,
+// is never written past it (18 keeps a margin); a frame that still does
+// not fit is refused, and the run fails with its message.
+const int kFinestQuantiser = 18;
+
+// Q 0..100 to a quantiser 51..0, never finer than kFinestQuantiser; 31 at
+// the default (19 for intra frames) gives some 32.3 dB on the embedded
+// picture's rain.
+int QuantiserOf(int nQuality) {
+    return std::max(kFinestQuantiser, VideoQuantiser(nQuality, 51, 31, 0));
+}
 
 // Slices, which the threads code at once, each at least this many
 // macroblock rows: a slice costs some compression at its edges.
@@ -96,6 +109,7 @@ void SetParams(const VideoSetup &setup, int w, int h, SEncParamExt *p) {
     unsigned nThreads = std::min(std::max(setup.nThreads, 2u), nSlices);
     p->iMultipleThreadIdc = (unsigned short)(nSlices > 1 ? nThreads : 1);
     SetColour(pLayer);
+    p->iMinQp = kFinestQuantiser;  // the rate control's range
     if (setup.nBitrateKbps == 0) {
         p->iMinQp = p->iMaxQp = pLayer->iDLayerQp;
     }
@@ -146,7 +160,8 @@ void TakeNals(H264Encoder *p, const SFrameBSInfo &info) {
 // The side openh264 codes and shows for a picture side.
 int CodedSide(int n) { return std::max((n + 1) & ~1, kMinSide); }
 
-void Close(H264Encoder *p) {
+void Close(VideoEncoder *pEncoder) {
+    H264Encoder *p = EncoderState<H264Encoder>(pEncoder);
     if (!p) return;
     if (p->pEncoder) {
         p->pEncoder->Uninitialize();
@@ -155,13 +170,13 @@ void Close(H264Encoder *p) {
     delete p;
 }
 
-H264Encoder *Fail(H264Encoder *p, const std::string &sWhy, std::string *pError) {
+VideoEncoder *Fail(H264Encoder *p, const std::string &sWhy, std::string *pError) {
     *pError = "the H.264 encoder " + sWhy;
-    Close(p);
+    Close(AsVideoEncoder(p));
     return nullptr;
 }
 
-H264Encoder *Open(const VideoSetup &setup, std::string *pError) {
+VideoEncoder *Open(const VideoSetup &setup, std::string *pError) {
     H264Encoder *p = new H264Encoder;
     if (WelsCreateSVCEncoder(&p->pEncoder) != 0 || !p->pEncoder) {
         return Fail(p, "could not be created", pError);
@@ -176,7 +191,7 @@ H264Encoder *Open(const VideoSetup &setup, std::string *pError) {
     p->frameParams = p->keyParams = params;
     if (setup.nBitrateKbps == 0) {
         SSpatialLayerConfig *pKey = &p->keyParams.sSpatialLayers[0];
-        pKey->iDLayerQp = std::max(0, pKey->iDLayerQp - kKeyBoost);
+        pKey->iDLayerQp = std::max(kFinestQuantiser, pKey->iDLayerQp - kKeyBoost);
         p->keyParams.iMinQp = p->keyParams.iMaxQp = pKey->iDLayerQp;
         p->bBoostKeys = true;
     }
@@ -193,12 +208,17 @@ H264Encoder *Open(const VideoSetup &setup, std::string *pError) {
     TakeNals(p, info);
     if (p->sps.size() < 4 || p->pps.empty()) return Fail(p, "gave no parameter sets", pError);
     // openh264 crops only to what it was given, the planes grown to 16 at
-    // least: the cropping is set here to the picture (rounded up to even).
-    if (!H264SetCropping(&p->sps, (setup.nWidth + 1) & ~1, (setup.nHeight + 1) & ~1)) {
+    // least: the cropping is set here to the picture (rounded up to even),
+    // and the chroma siting, for which it has no setting, to centred: each
+    // chroma sample is the mean of its 2 x 2 block.
+    H264SpsFields fields;
+    fields.nWidth = (setup.nWidth + 1) & ~1;
+    fields.nHeight = (setup.nHeight + 1) & ~1;
+    if (!H264RewriteSps(&p->sps, fields)) {
         return Fail(p, "gave a sequence parameter set that cannot be cropped", pError);
     }
     BuildConfig(p);
-    return p;
+    return AsVideoEncoder(p);
 }
 
 // One plane of w x h grown to nw x nh, its last column and row repeated.
@@ -234,8 +254,9 @@ bool SetUp(H264Encoder *p, SEncParamExt *pParams) {
     return p->pEncoder->SetOption(ENCODER_OPTION_SVC_ENCODE_PARAM_EXT, pParams) == cmResultSuccess;
 }
 
-bool Encode(H264Encoder *p, const YuvFrame &given, int64_t nTimeMs, VIDEO_PACKET_FN pfnPacket,
-            void *pUser, std::string *pError) {
+bool Encode(VideoEncoder *pEncoder, const YuvFrame &given, int64_t nTimeMs,
+            VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError) {
+    H264Encoder *p = EncoderState<H264Encoder>(pEncoder);
     const YuvFrame &frame = AtLeastMinSide(p, given);
     SSourcePicture picture;
     std::memset(&picture, 0, sizeof picture);
@@ -271,41 +292,18 @@ bool Encode(H264Encoder *p, const YuvFrame &given, int64_t nTimeMs, VIDEO_PACKET
 }
 
 // Nothing is held back: every frame comes out of its own call.
-bool Flush(H264Encoder *, VIDEO_PACKET_FN, void *, std::string *) { return true; }
+bool Flush(VideoEncoder *, VIDEO_PACKET_FN, void *, std::string *) { return true; }
 
-const std::vector<uint8_t> &Config(const H264Encoder *p) { return p->config; }
-
-// The record's side: a VideoEncoder is only ever an H264Encoder.
-H264Encoder *Of(VideoEncoder *p) { return reinterpret_cast<H264Encoder *>(p); }
-VideoEncoder *OpenRecord(const VideoSetup &setup, std::string *pError) {
-    return reinterpret_cast<VideoEncoder *>(Open(setup, pError));
+const std::vector<uint8_t> &Config(const VideoEncoder *p) {
+    return EncoderState<H264Encoder>(p)->config;
 }
-bool EncodeRecord(VideoEncoder *p, const YuvFrame &frame, int64_t nTimeMs,
-                  VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError) {
-    return Encode(Of(p), frame, nTimeMs, pfnPacket, pUser, pError);
-}
-bool FlushRecord(VideoEncoder *p, VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError) {
-    return Flush(Of(p), pfnPacket, pUser, pError);
-}
-const std::vector<uint8_t> &ConfigRecord(const VideoEncoder *p) {
-    return Config(reinterpret_cast<const H264Encoder *>(p));
-}
-void CloseRecord(VideoEncoder *p) { Close(Of(p)); }
 
 }  // namespace
 
 // Level 5.2: at most 36864 macroblocks a frame, no side over sqrt(8 x 36864).
-extern const VideoCodec kVideoH264 = {"h264",
-                                      "avc1",
-                                      "avcC",
-                                      2,
-                                      2,
-                                      2,
-                                      8688,
-                                      8688,
-                                      36864LL * 256,
-                                      OpenRecord,
-                                      EncodeRecord,
-                                      FlushRecord,
-                                      ConfigRecord,
-                                      CloseRecord};
+extern const VideoCodec kVideoH264 = {
+    "h264", "avc1", "avcC",         // names
+    2,      2,      2,              // planes in twos; 4:2:0 crops in twos, 2 at least
+    8688,   8688,   36864LL * 256,  // the level's limits
+    Open,   Encode, Flush,
+    Config, Close};

@@ -12,15 +12,13 @@
 
 namespace {
 
-// The encoder's state; a VideoEncoder pointer is only ever one of these.
+// The encoder's state behind the record's VideoEncoder pointers.
 struct Vp9Encoder {
     vpx_codec_ctx_t codec;
     vpx_image_t *pImage = nullptr;  // the frame handed to the encoder
     int nFrameMs = 30;
     std::vector<uint8_t> config;  // none: WebM needs nothing for VP9
 };
-
-Vp9Encoder *Of(VideoEncoder *p) { return reinterpret_cast<Vp9Encoder *>(p); }
 
 // Frames the encoder looks ahead; libvpx's most, and its default.
 const unsigned kLagFrames = 25;
@@ -111,7 +109,7 @@ VideoEncoder *Open(const VideoSetup &setup, std::string *pError) {
     }
     p->pImage->cs = VPX_CS_BT_709;
     p->pImage->range = VPX_CR_STUDIO_RANGE;
-    return reinterpret_cast<VideoEncoder *>(p);
+    return AsVideoEncoder(p);
 }
 
 void CopyPlane(const uint8_t *pSrc, int nSrcStride, uint8_t *pDst, int nDstStride, int w, int h) {
@@ -160,7 +158,7 @@ bool Feed(Vp9Encoder *p, const vpx_image_t *pImage, int64_t nTimeMs, VIDEO_PACKE
 
 bool Encode(VideoEncoder *pEncoder, const YuvFrame &frame, int64_t nTimeMs,
             VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError) {
-    Vp9Encoder *p = Of(pEncoder);
+    Vp9Encoder *p = EncoderState<Vp9Encoder>(pEncoder);
     Fill(p->pImage, frame);
     bool bAny = false;
     return Feed(p, p->pImage, nTimeMs, pfnPacket, pUser, &bAny, pError);
@@ -170,44 +168,29 @@ bool Encode(VideoEncoder *pEncoder, const YuvFrame &frame, int64_t nTimeMs,
 bool Flush(VideoEncoder *pEncoder, VIDEO_PACKET_FN pfnPacket, void *pUser, std::string *pError) {
     for (bool bAny = true; bAny;) {
         bAny = false;
-        if (!Feed(Of(pEncoder), nullptr, 0, pfnPacket, pUser, &bAny, pError)) return false;
+        if (!Feed(EncoderState<Vp9Encoder>(pEncoder), nullptr, 0, pfnPacket, pUser, &bAny, pError))
+            return false;
     }
     return true;
 }
 
 const std::vector<uint8_t> &Config(const VideoEncoder *pEncoder) {
-    return reinterpret_cast<const Vp9Encoder *>(pEncoder)->config;
+    return EncoderState<Vp9Encoder>(pEncoder)->config;
 }
 
 void Close(VideoEncoder *pEncoder) {
-    Vp9Encoder *p = Of(pEncoder);
+    Vp9Encoder *p = EncoderState<Vp9Encoder>(pEncoder);
     if (p == nullptr) return;
     vpx_img_free(p->pImage);
     vpx_codec_destroy(&p->codec);
     delete p;
 }
 
-// Field by field, so the record stays right as the interface grows.
-VideoCodec Vp9Codec(void) {
-    VideoCodec codec = {};
-    codec.pszName = "vp9";
-    codec.pszFourcc = "vp09";
-    codec.pszConfigBox = "vpcC";
-    codec.nAlign = 2;
-    codec.nShowStep = 1;  // odd sizes are coded and shown exactly
-    codec.nMinShown = 1;
-    // Level 6.2, the highest: 16384 a side and 35,651,584 pixels.
-    codec.nMaxWidth = 16384;
-    codec.nMaxHeight = 16384;
-    codec.nMaxPixels = 35651584;
-    codec.pfnOpen = Open;
-    codec.pfnEncode = Encode;
-    codec.pfnFlush = Flush;
-    codec.pfnConfig = Config;
-    codec.pfnClose = Close;
-    return codec;
-}
-
 }  // namespace
 
-extern const VideoCodec kVideoVp9 = Vp9Codec();
+// Level 6.2, the highest: 16384 a side and 35,651,584 pixels.
+extern const VideoCodec kVideoVp9 = {
+    "vp9", "vp09", "vpcC",      // names
+    2,     1,      1,           // planes in twos; odd sizes coded and shown exactly
+    16384, 16384,  35651584LL,  // the level's limits
+    Open,  Encode, Flush,      Config, Close};

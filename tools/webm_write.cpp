@@ -52,6 +52,8 @@ enum : uint32_t {
     kBitsPerChannel = 0x55B2,
     kChromaSubsamplingHorz = 0x55B3,
     kChromaSubsamplingVert = 0x55B4,
+    kChromaSitingHorz = 0x55B7,
+    kChromaSitingVert = 0x55B8,
     kRange = 0x55B9,
     kTransferCharacteristics = 0x55BA,
     kPrimaries = 0x55BB,
@@ -80,6 +82,9 @@ const size_t kMostClusterBytes = 8u << 20;
 // BT.709 code points (ITU-T H.273) and Matroska's "broadcast range".
 const uint64_t kBt709 = 1;
 const uint64_t kBroadcastRange = 1;
+// Matroska's chroma siting "half", both ways: each chroma sample is the mean
+// of its 2 x 2 block, so it sits at the block's centre.
+const uint64_t kSitingHalf = 2;
 const char kApp[] = "pelluna-render";
 
 typedef std::vector<uint8_t> Bytes;
@@ -223,6 +228,8 @@ Bytes Colour(void) {
     PutUint(&body, kBitsPerChannel, 8);
     PutUint(&body, kChromaSubsamplingHorz, 1);
     PutUint(&body, kChromaSubsamplingVert, 1);
+    PutUint(&body, kChromaSitingHorz, kSitingHalf);
+    PutUint(&body, kChromaSitingVert, kSitingHalf);
     PutUint(&body, kRange, kBroadcastRange);
     PutUint(&body, kTransferCharacteristics, kBt709);
     PutUint(&body, kPrimaries, kBt709);

@@ -2,9 +2,6 @@
 // picture and on a 1920 x 1080 one, process start and PNG writing included.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,7 +10,7 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
+#include "run_render.h"
 
 namespace {
 
@@ -55,30 +52,12 @@ std::string LargePicture(void) {
     return sPath;
 }
 
-// Runs the program with args; false unless it exits with 0.
-bool Run(std::vector<std::string> args) {
-    std::string sExe = PELLUNA_RENDER_EXE;
-    std::vector<char *> argv = {&sExe[0]};
-    for (std::string &s : args) argv.push_back(&s[0]);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int nStatus = -1;
-    bool bOk = posix_spawn(&pid, sExe.c_str(), &actions, nullptr, argv.data(), environ) == 0 &&
-               waitpid(pid, &nStatus, 0) == pid && WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return bOk;
-}
-
 void Render(benchmark::State &state, const std::string &sPicture) {
     std::vector<std::string> args = {"--ticks", std::to_string(kTicks), "--out",
                                      ScratchDir() + "/x.png"};
     if (!sPicture.empty()) args.insert(args.begin(), {"--picture", sPicture});
     for (auto _ : state) {
-        if (!Run(args)) {
+        if (!RunRender(args)) {
             state.SkipWithError("pelluna-render failed");
             return;
         }

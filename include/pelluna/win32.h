@@ -15,6 +15,11 @@
 #endif
 #include <windows.h>
 
+// What a program's own command line asks of its shell: a Windows program
+// has none, so its shell keeps its defaults.
+struct SHELL_SETTINGS;
+static inline const struct SHELL_SETTINGS *PlatformShellSettings(void) { return NULL; }
+
 #else  // the stand-in
 
 #include <stddef.h>
@@ -399,6 +404,13 @@ LONG WINAPI InterlockedIncrement(LONG volatile *lpAddend);
 
 // The program's entry, called by the stand-in's start-up code.
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd);
+
+// What a program's own main() leaves for its shell before WinMain, which
+// reads it at start-up: a record the shell defines and the platform only
+// holds (not copied). NULL until set, and again after PlatformReset.
+struct SHELL_SETTINGS;
+const struct SHELL_SETTINGS *PlatformShellSettings(void);
+void PlatformSetShellSettings(const struct SHELL_SETTINGS *pSettings);
 
 #endif  // _WIN32
 

@@ -3,6 +3,13 @@
 
 #include "window_ops.h"
 
+namespace {
+const SHELL_SETTINGS *g_pShellSettings;
+}  // namespace
+
+const SHELL_SETTINGS *PlatformShellSettings(void) { return g_pShellSettings; }
+void PlatformSetShellSettings(const SHELL_SETTINGS *pSettings) { g_pShellSettings = pSettings; }
+
 void PlatformReset(void) {
     PLATFORM_STATE &s = Platform();
     while (!s.windows.empty()) RemoveWindow(HandleFromValue<HWND>(s.windows.rbegin()->first));
@@ -18,6 +25,7 @@ void PlatformReset(void) {
     s.nFailCreateDc = 0;
     s.bFailRegisterClass = false;
     ResetBitmapOverrides();
+    g_pShellSettings = NULL;
 }
 
 void PlatformFailHeapAlloc(unsigned n) { Platform().nFailHeapAlloc = n; }

@@ -35,16 +35,22 @@ bool Has(const char *pszName) {
     return psz && *psz;
 }
 
+// Whether libwayland has a place to look for the compositor's socket:
+// WAYLAND_DISPLAY as a path, or a name under XDG_RUNTIME_DIR. Without one
+// it complains on standard error before failing.
+bool WaylandCanLook(void) {
+    if (Has("WAYLAND_DISPLAY") && SDL_getenv("WAYLAND_DISPLAY")[0] == '/') return true;
+    return Has("XDG_RUNTIME_DIR");
+}
+
 // Unless the user names a driver, only drivers that can show a window are
 // tried, and only where their display can exist: SDL would otherwise settle
-// on its invisible offscreen driver, and libwayland complains on standard
-// error when it has no runtime directory to look in.
+// on its invisible offscreen driver.
 bool ChooseDrivers(void) {
     if (Has("SDL_VIDEODRIVER")) return true;
     char szDrivers[64] = "";
     if (Has("DISPLAY")) SDL_strlcat(szDrivers, "x11,", sizeof(szDrivers));
-    if (Has("WAYLAND_DISPLAY") || Has("XDG_RUNTIME_DIR"))
-        SDL_strlcat(szDrivers, "wayland,", sizeof(szDrivers));
+    if (WaylandCanLook()) SDL_strlcat(szDrivers, "wayland,", sizeof(szDrivers));
     SDL_strlcat(szDrivers, "KMSDRM", sizeof(szDrivers));
     return SDL_SetHint(SDL_HINT_VIDEODRIVER, szDrivers) == SDL_TRUE;
 }
@@ -62,8 +68,10 @@ void SayNoDisplay(void) {
         if (Has(pszName))
             sWhy += std::string(sWhy.empty() ? "" : " ") + pszName + "=" + SDL_getenv(pszName);
     }
+    const char *pszNoRuntime =
+        Has("WAYLAND_DISPLAY") && !WaylandCanLook() ? ", and XDG_RUNTIME_DIR is unset" : "";
     sWhy = sWhy.empty() ? " (DISPLAY and WAYLAND_DISPLAY are unset)"
-                        : " (no answer from " + sWhy + ")";
+                        : " (no answer from " + sWhy + pszNoRuntime + ")";
     fprintf(stderr,
             "pelluna: no X11 or Wayland display found%s; run it in a desktop session, or "
             "under a virtual X server: xvfb-run pelluna\n",

@@ -29,27 +29,33 @@ mergeInto(LibraryManager.library, {
     ratio: 0,           // devicePixelRatio the canvas was last fitted to
     touch: null,        // the touch gesture in progress
     pointer: null,      // the mouse pointer's last unrounded position, [x, y]
+    listening: null,    // aborts every listener of this instance when the program ends
 
     init: function() {
       PELLUNA.virtual = /[?&]test(=|&|$)/.test(location.search);
       var canvas = PELLUNA.canvas = document.getElementById('canvas');
       PELLUNA.context = canvas.getContext('2d', {alpha: false});
+      // A later instance on the same page (the page's restart) must not get
+      // this one's input: everything listens until the program ends.
+      PELLUNA.listening = new AbortController();
+      var until = {signal: PELLUNA.listening.signal};
+      var held = {signal: PELLUNA.listening.signal, passive: false};
       // Mouse events carry whole CSS pixels; the pointer events just before
       // them (pointermove also on a second button) carry the fractions.
       ['pointerdown', 'pointermove', 'pointerup'].forEach(function(type) {
         canvas.addEventListener(type, function(ev) {
           if (ev.pointerType === 'mouse') PELLUNA.pointer = [ev.clientX, ev.clientY];
-        });
+        }, until);
       });
-      canvas.addEventListener('mousedown', function(ev) { PELLUNA.onButton(ev, true); });
-      canvas.addEventListener('mouseup', function(ev) { PELLUNA.onButton(ev, false); });
-      canvas.addEventListener('contextmenu', function(ev) { ev.preventDefault(); });
-      canvas.addEventListener('touchstart', PELLUNA.onTouch, {passive: false});
-      canvas.addEventListener('touchend', PELLUNA.onTouch, {passive: false});
-      canvas.addEventListener('touchcancel', function(ev) { PELLUNA.touch = null; });
-      window.addEventListener('keydown', function(ev) { PELLUNA.onKey(ev, true); });
-      window.addEventListener('keyup', function(ev) { PELLUNA.onKey(ev, false); });
-      window.addEventListener('resize', PELLUNA.fit);
+      canvas.addEventListener('mousedown', function(ev) { PELLUNA.onButton(ev, true); }, until);
+      canvas.addEventListener('mouseup', function(ev) { PELLUNA.onButton(ev, false); }, until);
+      canvas.addEventListener('contextmenu', function(ev) { ev.preventDefault(); }, until);
+      canvas.addEventListener('touchstart', PELLUNA.onTouch, held);
+      canvas.addEventListener('touchend', PELLUNA.onTouch, held);
+      canvas.addEventListener('touchcancel', function(ev) { PELLUNA.touch = null; }, until);
+      window.addEventListener('keydown', function(ev) { PELLUNA.onKey(ev, true); }, until);
+      window.addEventListener('keyup', function(ev) { PELLUNA.onKey(ev, false); }, until);
+      window.addEventListener('resize', PELLUNA.fit, until);
       window.pelluna = {test: PELLUNA.virtual ? PELLUNA.testApi() : null,
                         presents: function() { return PELLUNA.presents; },
                         layoutChecked: function() { return PELLUNA.layoutChecked; }};
@@ -83,7 +89,8 @@ mergeInto(LibraryManager.library, {
       if (PELLUNA.ratio !== ratio) {
         // A new ratio (zoom, another screen) is told by its own media query.
         PELLUNA.ratio = ratio;
-        matchMedia('(resolution: ' + ratio + 'dppx)').addEventListener('change', PELLUNA.fit, {once: true});
+        matchMedia('(resolution: ' + ratio + 'dppx)').addEventListener('change', PELLUNA.fit,
+                                                                   {once: true, signal: PELLUNA.listening.signal});
       }
     },
 
@@ -297,9 +304,15 @@ mergeInto(LibraryManager.library, {
     PELLUNA.presents++;
   },
 
+  // The program has returned: nothing left to control, and the page may
+  // offer to start it again (in a fresh instance, as its window class is
+  // registered for good in this one).
+  pelluna_web_ended__deps: ['$PELLUNA'],
   pelluna_web_ended: function(code) {
+    PELLUNA.listening.abort();
     var hint = document.getElementById('hint');
-    if (hint) hint.style.display = 'none';  // nothing left to control
+    if (hint) hint.style.display = 'none';
     document.getElementById('status').textContent = 'Pelluna ended (exit code ' + code + ')';
+    if (typeof window.pellunaEnded === 'function') window.pellunaEnded(code);
   }
 });

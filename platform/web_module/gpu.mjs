@@ -8,6 +8,13 @@ import * as shaders from './gpu_shaders.mjs';
 
 const SPAN_INTS = 4;  // y, xLeft, xRight, strength
 
+// The most cells of a surface a page may ask for on the GPU (with an
+// explicit resolution): 4 Mi cells, 2048 x 2048, take 80 MiB of textures
+// (three R32I maps and two RGBA8UI pictures) and, for the wasm surface that
+// decides the drops, about 90 MiB of wasm memory. Each side must also fit
+// the GPU's texture limit.
+export const GPU_MAX_CELLS = 4194304;
+
 function compile(gl, type, source) {
   const shader = gl.createShader(type);
   gl.shaderSource(shader, source);
@@ -31,11 +38,18 @@ function program(gl, vertex, fragment, uniforms) {
   return {p, u};
 }
 
-// A canvas of the page's own where there is a page (so that a browser whose
-// WebGL is switched off says so), an OffscreenCanvas in a Worker.
-function makeCanvas() {
-  if (typeof OffscreenCanvas !== 'undefined') return new OffscreenCanvas(1, 1);
-  return document.createElement('canvas');
+// The shared context on an OffscreenCanvas, or on a canvas of the page's own
+// where an OffscreenCanvas gives no WebGL2 (WebKit has OffscreenCanvas but
+// WebGL only on a page's canvas). {canvas, gl}; gl is null where WebGL2 is
+// missing or switched off.
+function makeContext(attributes) {
+  if (typeof OffscreenCanvas !== 'undefined') {
+    const canvas = new OffscreenCanvas(1, 1);
+    const gl = canvas.getContext('webgl2', attributes);
+    if (gl || typeof document === 'undefined') return {canvas, gl};
+  }
+  const canvas = document.createElement('canvas');
+  return {canvas, gl: canvas.getContext('webgl2', attributes)};
 }
 
 // Renderers that draw on the CPU. Browsers should refuse them under
@@ -53,8 +67,7 @@ function isSoftware(gl) {
 // with failIfMajorPerformanceCaveat, where it would run in software).
 // options.fragments replaces shader sources by name, for tests only.
 export function createGpu(options = {}) {
-  const canvas = makeCanvas();
-  const gl = canvas.getContext('webgl2', {
+  const {canvas, gl} = makeContext({
     alpha: false, antialias: false, depth: false, stencil: false, premultipliedAlpha: false,
     preserveDrawingBuffer: false, powerPreference: 'high-performance',
     failIfMajorPerformanceCaveat: !!options.failIfMajorPerformanceCaveat,
@@ -124,6 +137,8 @@ export function gpuSurface(gpu, engine, s) {
   const {gl} = gpu;
   const {ex} = engine;
   const w = ex.pelluna_surface_width(s), h = ex.pelluna_surface_height(s);
+  const most = gl.getParameter(gl.MAX_TEXTURE_SIZE);
+  if (w > most || h > most) throw new Error(`a ${w} × ${h} surface is past the GPU's ${most} a side`);
   const stride = ex.pelluna_surface_stride(s);
   const buffer = () => ex.memory.buffer;
   const map = (old) => new Int32Array(buffer(), ex.pelluna_surface_heights(s, old), w * h).slice();

@@ -11,25 +11,15 @@
 #include "bitmap_load.h"
 #include "module_surface.h"
 #include "ripple_random.h"
+#include "script_encode.h"
+#include "web_rgba.h"
+#include "shell_presets.h"
 #include "window_state.h"
 
 namespace {
 
 const char kClassName[] = "PellunaSurface";
 const UINT kPeriodMs = 30;
-
-// The demonstration's presets, by AUTO_* value.
-struct AUTO_PRESET {
-    int nRate;
-    int nSize;
-    int nStrength;
-};
-const AUTO_PRESET kPresets[] = {
-    {0, 0, 0},     // AUTO_OFF
-    {4, 6, 500},   // AUTO_RAIN
-    {4, 2, 180},   // AUTO_MOVER
-    {250, 6, 12},  // AUTO_STORM
-};
 
 bool RegisterOnce(void) {
     static ATOM atom;
@@ -57,6 +47,7 @@ HBITMAP PictureBitmap(uint8_t *pRgba, int cx, int cy) {
 
 void Release(MODULE_SURFACE *s) {
     RippleFree(&s->ripple);
+    free(s->record.pEvents);
     if (s->hwnd) DestroyWindow(s->hwnd);
     free(s->pRgba);
     free(s);
@@ -75,6 +66,69 @@ void LeaveRandom(MODULE_SURFACE *s, uint32_t uOuter) {
     RippleSetRandomState(uOuter);
 }
 
+namespace {
+
+bool KnownMode(int nMode) { return nMode >= AUTO_OFF && nMode <= AUTO_STORM; }
+
+// Mode nMode's preset on s: the shell's, scaled to the surface's area if asked.
+SHELL_AUTO SurfacePreset(const MODULE_SURFACE *s, int nMode) {
+    SHELL_AUTO p = ShellAutoPreset(nMode);
+    return s->bScaleToArea ? ShellScaleToArea(p, s->ripple.nWidth, s->ripple.nHeight) : p;
+}
+
+void StopRecording(MODULE_RECORD *r) {
+    r->bStopped = 1;
+    r->nMaxEvents = 0;
+}
+
+// Keeps e unless the recording is off, stopped, or meets its bound now.
+void Record(MODULE_SURFACE *s, const MODULE_EVENT &e) {
+    MODULE_RECORD *r = &s->record;
+    if (r->nMaxEvents == 0) return;
+    if (r->nEvents == r->nMaxEvents) return StopRecording(r);
+    if (r->nEvents == r->nRoom) {
+        uint32_t nRoom = r->nRoom ? 2 * r->nRoom : 64;
+        if (nRoom > r->nMaxEvents) nRoom = r->nMaxEvents;
+        void *p = realloc(r->pEvents, (size_t)nRoom * sizeof(MODULE_EVENT));
+        if (!p) return StopRecording(r);
+        r->pEvents = (MODULE_EVENT *)p;
+        r->nRoom = nRoom;
+    }
+    r->pEvents[r->nEvents++] = e;
+}
+
+// The one way input enters a surface's engine: every drop (click, touch,
+// trail, drop()) and every mode change comes through here, so a recording
+// holds each of them in the order the engine saw them.
+void SurfaceInput(MODULE_SURFACE *s, MODULE_EVENT e) {
+    e.nTick = s->nTicks;
+    if (e.nKind == ME_MODE && !KnownMode(e.x)) return;
+    Record(s, e);
+    if (e.nKind == ME_DROP) {
+        RippleDrop(&s->ripple, e.x, e.y, e.nSize, e.nStrength);
+    } else if (e.nKind == ME_MODE) {
+        SHELL_AUTO p = SurfacePreset(s, e.x);
+        uint32_t uOuter = EnterRandom(s);
+        RippleSetAuto(&s->ripple, e.x, p.nRate, p.nSize, p.nStrength);
+        LeaveRandom(s, uOuter);
+    }
+}
+
+MODULE_EVENT Event(int nKind, int x, int y, int nSize, int nStrength) {
+    MODULE_EVENT e = {0, nKind, x, y, nSize, nStrength};
+    return e;
+}
+
+}  // namespace
+
+void SurfaceTicked(MODULE_SURFACE *s) {
+    s->nTicks++;
+    MODULE_RECORD *r = &s->record;
+    if (r->nMaxEvents == 0) return;
+    r->nTicks = s->nTicks;
+    if (r->nTicks == kRecordMaxTicks) StopRecording(r);
+}
+
 extern "C" {
 
 // A surface of the cx x cy picture (RGBA rows, overwritten) with the
@@ -85,6 +139,7 @@ EMSCRIPTEN_KEEPALIVE MODULE_SURFACE *pelluna_surface_new(uint8_t *pPicture, int 
     MODULE_SURFACE *s = (MODULE_SURFACE *)calloc(1, sizeof(MODULE_SURFACE));
     if (!s) return NULL;
     s->uRandom = uRandom;
+    s->uRandomStart = uRandom;
     s->pRgba = (uint8_t *)malloc((size_t)cx * (size_t)cy * 4);
     s->hwnd = CreateWindowExA(0, kClassName, "", WS_POPUP, 0, 0, cx, cy, NULL, NULL,
                               GetModuleHandleA(NULL), NULL);
@@ -101,6 +156,9 @@ EMSCRIPTEN_KEEPALIVE MODULE_SURFACE *pelluna_surface_new(uint8_t *pPicture, int 
         Release(s);
         return NULL;
     }
+    // The whole frame from the start: later presents convert only what changed.
+    RECT rc;
+    if (WebRgbaRect(pState, NULL, s->pRgba, &rc)) s->rcDirty = rc;
     return s;
 }
 
@@ -113,20 +171,90 @@ EMSCRIPTEN_KEEPALIVE void pelluna_surface_tick(MODULE_SURFACE *s) {
     uint32_t uOuter = EnterRandom(s);
     RippleTimerProc(s->hwnd, WM_TIMER, (UINT_PTR)&s->ripple, 0);
     LeaveRandom(s, uOuter);
+    SurfaceTicked(s);
 }
 
 EMSCRIPTEN_KEEPALIVE void pelluna_surface_drop(MODULE_SURFACE *s, int x, int y, int nSize,
                                                int nStrength) {
-    RippleDrop(&s->ripple, x, y, nSize, nStrength);
+    SurfaceInput(s, Event(ME_DROP, x, y, nSize, nStrength));
 }
 
-// nMode: AUTO_*; anything else is ignored.
+// A direct change to nMode (AUTO_*) with its preset: the moving source
+// draws its position now. Anything else is ignored.
 EMSCRIPTEN_KEEPALIVE void pelluna_surface_set_mode(MODULE_SURFACE *s, int nMode) {
-    if (nMode < 0 || nMode >= (int)(sizeof(kPresets) / sizeof(kPresets[0]))) return;
-    const AUTO_PRESET &p = kPresets[nMode];
-    uint32_t uOuter = EnterRandom(s);
-    RippleSetAuto(&s->ripple, nMode, p.nRate, p.nSize, p.nStrength);
-    LeaveRandom(s, uOuter);
+    SurfaceInput(s, Event(ME_MODE, nMode, 0, 0, 0));
+}
+
+// A new surface's start in nMode as the demonstration reaches it: rain,
+// then right clicks, each a direct change (and recorded as one), so the
+// moving source draws its position on the way.
+EMSCRIPTEN_KEEPALIVE void pelluna_surface_start(MODULE_SURFACE *s, int nMode) {
+    if (!KnownMode(nMode)) return;
+    int n = AUTO_RAIN;
+    SurfaceInput(s, Event(ME_MODE, n, 0, 0, 0));
+    while (n != nMode) {
+        n = ShellNextMode(n);
+        SurfaceInput(s, Event(ME_MODE, n, 0, 0, 0));
+    }
+}
+
+// The page paused (bPaused) or played: nothing changes in the engine.
+EMSCRIPTEN_KEEPALIVE void pelluna_surface_note_pause(MODULE_SURFACE *s, int bPaused) {
+    SurfaceInput(s, Event(bPaused ? ME_PAUSE : ME_PLAY, 0, 0, 0, 0));
+}
+
+// Records up to nMaxEvents inputs from now on (before the first input of a
+// new surface); 0 records nothing.
+EMSCRIPTEN_KEEPALIVE void pelluna_surface_record(MODULE_SURFACE *s, uint32_t nMaxEvents) {
+    s->record.nMaxEvents = nMaxEvents;
+    s->record.nTicks = s->nTicks;
+}
+
+EMSCRIPTEN_KEEPALIVE const MODULE_EVENT *pelluna_surface_events(MODULE_SURFACE *s) {
+    return s->record.pEvents;
+}
+EMSCRIPTEN_KEEPALIVE uint32_t pelluna_surface_event_count(MODULE_SURFACE *s) {
+    return s->record.nEvents;
+}
+EMSCRIPTEN_KEEPALIVE uint32_t pelluna_surface_recorded_ticks(MODULE_SURFACE *s) {
+    return s->record.nTicks;
+}
+EMSCRIPTEN_KEEPALIVE int pelluna_surface_record_stopped(MODULE_SURFACE *s) {
+    return s->record.bStopped;
+}
+EMSCRIPTEN_KEEPALIVE uint32_t pelluna_surface_random_start(MODULE_SURFACE *s) {
+    return s->uRandomStart;
+}
+
+// The preset nMode sets on s, as rate, size and strength into p3; 0 for no such mode.
+EMSCRIPTEN_KEEPALIVE int pelluna_surface_mode_preset(MODULE_SURFACE *s, int nMode, int32_t *p3) {
+    if (!KnownMode(nMode)) return 0;
+    SHELL_AUTO p = SurfacePreset(s, nMode);
+    p3[0] = p.nRate;
+    p3[1] = p.nSize;
+    p3[2] = p.nStrength;
+    return 1;
+}
+
+// The presets of this surface's modes scaled to its area (bOn), as the
+// shell's --scale-to-area does; before its first mode.
+EMSCRIPTEN_KEEPALIVE void pelluna_surface_scale_to_area(MODULE_SURFACE *s, int bOn) {
+    s->bScaleToArea = bOn != 0;
+}
+
+// The picture's cells as a PNG from malloc (the page frees it), its size in
+// *pcb; NULL if memory ran out.
+EMSCRIPTEN_KEEPALIVE uint8_t *pelluna_surface_picture_png(MODULE_SURFACE *s, uint32_t *pcb) {
+    const RIPPLE &r = s->ripple;
+    size_t cb = 0;
+    uint8_t *p = ScriptPng(r.pSrcBits, r.nWidth, r.nHeight, r.nStride, &cb);
+    *pcb = (uint32_t)cb;
+    return p;
+}
+
+EMSCRIPTEN_KEEPALIVE void pelluna_surface_picture_sha256(MODULE_SURFACE *s, uint8_t *pDigest) {
+    const RIPPLE &r = s->ripple;
+    ScriptCellsSha256(r.pSrcBits, r.nWidth, r.nHeight, r.nStride, pDigest);
 }
 
 EMSCRIPTEN_KEEPALIVE uint8_t *pelluna_surface_rgba(MODULE_SURFACE *s) { return s->pRgba; }

@@ -82,6 +82,13 @@ EMSCRIPTEN_KEEPALIVE void pelluna_surface_tick_drops(MODULE_SURFACE *s) {
     uint32_t uOuter = EnterRandom(s);
     RippleTickDrops(&s->ripple);
     LeaveRandom(s, uOuter);
+    SurfaceTicked(s);
+}
+
+// n ticks that resting water spent without being stepped: each would have
+// left it as it was, so only the count moves on.
+EMSCRIPTEN_KEEPALIVE void pelluna_surface_rested(MODULE_SURFACE *s, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) SurfaceTicked(s);
 }
 
 // The current (0) or previous (1) map, nWidth x nHeight int32, row-major.

@@ -6,6 +6,11 @@ export type RippleEngineChoice = 'auto' | 'gpu' | 'cpu';
 export type RippleEngine = 'gpu' | 'cpu';
 export type RipplePicture = string | URL | HTMLImageElement | ImageBitmap | ImageData;
 
+/**
+ * Every option is checked: a value of the wrong type is a TypeError naming
+ * the option and what it takes, one out of its range a RangeError giving
+ * the range. Options not named here are ignored.
+ */
 export interface RippleOptions {
   /** The picture; by default the target's own image (its src, drawing or CSS background). */
   picture?: RipplePicture;
@@ -22,16 +27,32 @@ export interface RippleOptions {
    * surface to the CPU, its water still again.
    */
   engine?: RippleEngineChoice;
+  /**
+   * Scale the modes' presets from a 320 × 224 picture to the surface's area, so a big surface
+   * looks like a small one: storm's drops a tick by the area, every mode's drop size by its
+   * square root (rain's rate, the mover's speed and the strengths stay); default false.
+   */
+  scaleToArea?: boolean;
   /** Pointer and touch make drops, a two-finger tap or right click the next mode; default true. */
   interactive?: boolean;
-  /** Diameter in cells of a drop made by pointer or touch, default 10. */
+  /** Diameter in cells of a drop made by pointer or touch: an integer from -2147483648 to 2147483647, default 10. */
   dropSize?: number;
-  /** Height of such a drop, default 500. */
+  /** Height of such a drop: an integer from -2147483648 to 2147483647, default 500. */
   dropStrength?: number;
-  /** Surface cells per CSS pixel; default devicePixelRatio, lowered to stay within a million cells. */
+  /**
+   * Surface cells per CSS pixel: a finite number above 0; default
+   * devicePixelRatio, lowered to stay within a million cells. An asked one
+   * is held to a million cells on the CPU and to 4,194,304 on the GPU.
+   */
   resolution?: number;
   /** Start paused, default false (always paused under prefers-reduced-motion: reduce). */
   paused?: boolean;
+  /**
+   * Cancels the attach while it is under way, and the picture's load: the
+   * promise rejects with the signal's reason and the target is left as it
+   * was. Once attach has resolved, the signal does nothing.
+   */
+  signal?: AbortSignal;
   /**
    * Drops along the path of a mouse or pen moving over the surface and of a
    * finger dragging on it, default false (only while interactive). They come
@@ -42,6 +63,12 @@ export interface RippleOptions {
   trailSpacing?: number;
   /** Height of a trail drop: a whole number -2147483648 to 2147483647, default 200. */
   trailStrength?: number;
+  /**
+   * Keep a recording for script(), default false. Bounded: 100,000 inputs and
+   * 64 MiB of picture cells (width × height × 3 bytes a surface) over all
+   * surfaces; at the bound the recording stops and the script says truncated.
+   */
+  record?: boolean;
 }
 
 /**
@@ -87,7 +114,14 @@ export interface RippleStats {
 }
 
 export declare class Ripple extends EventTarget {
-  /** Attaches a surface to an <img>, a <canvas> or an element with a CSS background-image. */
+  /**
+   * Attaches a surface to an <img>, a <canvas> or an element with a CSS
+   * background-image; one at a time to each target (a second attach
+   * rejects). A target out of the document or with no size resolves at
+   * once with width and height 0 and runs no ticks: its surface comes with
+   * the first size a ResizeObserver reports while it is in the document
+   * (a 'resize' event). A failed attach leaves the target as it was.
+   */
   static attach(target: Element, options?: RippleOptions): Promise<Ripple>;
   /**
    * Where the engine's files are; only before the engine first loads (the
@@ -100,9 +134,9 @@ export declare class Ripple extends EventTarget {
 
   private constructor();
 
-  /** Surface width in cells. */
+  /** Surface width in cells; 0 until the target has room for a surface. */
   readonly width: number;
-  /** Surface height in cells. */
+  /** Surface height in cells; 0 until the target has room for a surface. */
   readonly height: number;
   readonly mode: RippleMode;
   readonly paused: boolean;
@@ -116,17 +150,33 @@ export declare class Ripple extends EventTarget {
   /** Whether the pointer leaves a trail of drops (a TypeError for a non-boolean). */
   trail: boolean;
 
-  /** A drop at (x, y), CSS pixels of the target's content box. */
+  /**
+   * A drop at (x, y), finite CSS pixels of the target's content box whose
+   * cell is within -2147483648 to 2147483647; size (default 10) and
+   * strength (default 500) integers from -2147483648 to 2147483647.
+   */
   drop(x: number, y: number, size?: number, strength?: number): void;
+  /** Directly to mode with its preset ('mover' draws its position now). */
   setMode(mode: RippleMode): void;
   pause(): void;
   play(): void;
   /** While paused: runs n ticks now (default 1). */
   step(n?: number): void;
-  /** A new picture; the water starts still. */
+  /**
+   * A new picture; the water starts still. A later call wins: this one then
+   * rejects with a DOMException named 'AbortError'.
+   */
   setPicture(src: RipplePicture): Promise<void>;
-  /** Removes everything the library added to the page and frees the surface. */
+  /**
+   * Removes everything the library added to the page, gives a <canvas>
+   * target back its size, inline styles and pixels, and frees the surface.
+   */
   destroy(): void;
+  /**
+   * The recording as JSON text (docs/script.md), for pelluna-render --script;
+   * also after destroy(). Throws unless attached with record: true.
+   */
+  script(): string;
 
   addEventListener<K extends keyof RippleEventMap>(
       type: K, listener: (this: Ripple, ev: RippleEventMap[K]) => unknown,

@@ -5,45 +5,61 @@
 // memory, put on its canvas without a copy in JavaScript.
 import {TICK_MS, live, newClock, pageHidden, reducedMotion, requestFrames, ticksDue, watchView} from './clock.mjs';
 import {configureEngine, loadEngine} from './engine.mjs';
-import {acquireGpu, gpuSurface} from './gpu.mjs';
-import {MODES, NEXT_MODE, checkEngine, checkFlag, checkKernel, checkMode, fail, trailOptions} from './options.mjs';
+import {GPU_MAX_CELLS, acquireGpu, gpuSurface} from './gpu.mjs';
+import {MODES, NEXT_MODE, abortError, checkMode, checkOption, checkOptions, checkValue, fail} from './options.mjs';
 import {canvasPixels, rasterise, resolvePicture} from './picture.mjs';
 import {cellAt, listenPointer, newTrail, pointAt, trailClear, trailTake, trailTo} from './pointer.mjs';
+import {RECORDING, newRecording, recordSurface, scriptText, takeSurface} from './record.mjs';
 import {restoreStyles, setStyles} from './styles.mjs';
-import {backgroundUrl, cellsOf, chooseResolution, classify, mountCanvas, pinCanvasSize, placeCanvas,
-        surfaceBox} from './target.mjs';
+import {MAX_CELLS, backgroundUrl, cellsOf, chooseResolution, claim, classify, giveBackCanvas, hasRoom, keepCanvas,
+        mountCanvas, pinCanvasSize, placeCanvas, release, surfaceBox, watchMoves} from './target.mjs';
 
 const RANDOM_START = 1;  // a fresh generator, as pelluna-render's
 
 export class Ripple extends EventTarget {
   // Attaches a ripple surface to target; resolves to the Ripple once its
-  // first frame shows. Rejects with an Error naming the cause, leaving the
-  // DOM as it was.
+  // first frame shows, or at once with no surface (width and height 0)
+  // while the target is out of the document or has no size. Rejects with
+  // an Error naming the cause (a TypeError or RangeError for an option),
+  // or options.signal's reason, leaving the target as it was.
   static async attach(target, options) {
-    options = options || {};
-    const kind = classify(target, options);
-    const mode = checkMode(options.mode === undefined ? 'rain' : options.mode);
-    const kernel = checkKernel(options.kernel === undefined ? 'normal' : options.kernel);
-    const trail = trailOptions(options);
-    const asked = checkEngine(options.engine === undefined ? 'auto' : options.engine);
-    if (kind === 'canvas' && target.getContext('2d') === null) {
-      throw fail('the <canvas> target already has a context other than 2d');
-    }
-    const engine = await loadEngine();
-    const picture = await resolvePicture(Ripple._defaultPicture(target, kind, options));
-    const r = new Ripple(engine, target, kind, options, mode, kernel);
-    Object.assign(r, {_trailOn: trail.trail, _trailSpacing: trail.trailSpacing,
-                      _trailStrength: trail.trailStrength});
-    // 'auto' takes only a GPU without a major performance caveat; 'gpu' any
-    // WebGL2 one. Either way it must pass the self-test first.
-    if (asked !== 'cpu') r._gpuContext = acquireGpu(engine, asked === 'auto');
+    const o = checkOptions(options);
+    if (options) o[RECORDING] = options[RECORDING];  // the element's, across its rebuilds
+    const kind = classify(target, o);
+    // Asking for the 2d context makes one: not before the canvas is read or drawn.
+    const needs2d = () => {
+      if (kind === 'canvas' && target.getContext('2d') === null) {
+        throw fail('the <canvas> target already has a context other than 2d');
+      }
+    };
+    if (o.picture === undefined) needs2d();
+    if (o.signal && o.signal.aborted) throw o.signal.reason;
+    const token = claim(target);
+    // Aborted, the target is free at once for the next attach.
+    const onAbort = () => release(target, token);
+    if (o.signal) o.signal.addEventListener('abort', onAbort);
     try {
-      r._build(picture);
+      const engine = await loadEngine();
+      if (o.signal && o.signal.aborted) throw o.signal.reason;
+      const picture = await resolvePicture(Ripple._defaultPicture(target, kind, o), o.signal);
+      needs2d();
+      const r = new Ripple(engine, target, kind, o, token);
+      // 'auto' takes only a GPU without a major performance caveat; 'gpu' any
+      // WebGL2 one. Either way it must pass the self-test first.
+      if (o.engine !== 'cpu') r._gpuContext = acquireGpu(engine, o.engine === 'auto');
+      try {
+        r._build(picture);
+      } catch (err) {
+        r._teardown();
+        throw err;
+      }
+      return r;
     } catch (err) {
-      r._teardown();
+      release(target, token);
       throw err;
+    } finally {
+      if (o.signal) o.signal.removeEventListener('abort', onAbort);
     }
-    return r;
   }
 
   // Where the engine's builds are ({simdUrl, scalarUrl}), before the first attach.
@@ -65,22 +81,32 @@ export class Ripple extends EventTarget {
     return backgroundUrl(target);
   }
 
-  constructor(engine, target, kind, options, mode, kernel) {
+  // options: checkOptions' own.
+  constructor(engine, target, kind, options, token) {
     super();
     this._engine = engine;
     this._target = target;
     this._kind = kind;
-    this._mode = mode;
-    this._wide = kernel === 'wide';
-    this._interactive = options.interactive === undefined ? true : !!options.interactive;
-    this._dropSize = options.dropSize === undefined ? 10 : options.dropSize | 0;
-    this._dropStrength = options.dropStrength === undefined ? 500 : options.dropStrength | 0;
+    this._token = token;
+    this._mode = options.mode;
+    this._wide = options.kernel === 'wide';
+    this._interactive = options.interactive;
+    this._dropSize = options.dropSize;
+    this._dropStrength = options.dropStrength;
+    this._trailOn = options.trail;
+    this._trailSpacing = options.trailSpacing;
+    this._trailStrength = options.trailStrength;
+    this._scaleToArea = options.scaleToArea;
     this._askedResolution = options.resolution;
-    this._paused = !!options.paused || reducedMotion();
+    this._paused = options.paused || reducedMotion();
     this._fit = kind === 'background' && getComputedStyle(target).backgroundSize === 'cover' ?
         'cover' : 'fill';
     this._surface = 0;
+    this._width = 0;
+    this._height = 0;
     this._random = RANDOM_START;
+    this._pictureLoad = null;  // the latest setPicture's, while it loads
+    this._pictureDue = false;  // a new picture that no surface shows yet
     this._saved = [];      // inline styles to restore
     this._listeners = [];  // [element, type, handler, options]
     this._observers = [];
@@ -96,6 +122,8 @@ export class Ripple extends EventTarget {
     this._gpu = null;         // this surface's side of it
     this._unchanged = 0;      // ticks in a row that left the water as it was
     this._idle = null;        // while the water rests: {next} the next tick's due time
+    this._kept = kind === 'canvas' ? keepCanvas(target) : null;
+    this._recording = options.record ? options[RECORDING] || newRecording() : null;
   }
 
   get width() { return this._width; }
@@ -109,28 +137,40 @@ export class Ripple extends EventTarget {
   get ticks() { return this._ticks + this._idleTicks(performance.now()); }
   get interactive() { return this._interactive; }
   set interactive(on) {
-    this._interactive = !!on;
+    this._interactive = checkOption('interactive', on);
     this._applyInteractive();
   }
   // Drops along the pointer's path (the options trailSpacing and trailStrength).
   get trail() { return this._trailOn; }
   set trail(on) {
-    this._trailOn = checkFlag('trail', on);
+    this._trailOn = checkOption('trail', on);
     if (!on) trailClear(this._trail);
   }
 
   // A drop at (x, y), CSS pixels of the target's content box (a background's padding box).
+  // The cell must be an int32 one; with no surface yet, there is no drop.
   drop(x, y, size = 10, strength = 500) {
     this._live();
+    checkValue('drop x', 'finite', x);
+    checkValue('drop y', 'finite', y);
+    checkValue('drop size', 'int32', size);
+    checkValue('drop strength', 'int32', strength);
     const box = surfaceBox(this._boxElement(), this._kind);
     const cx = box.width > 0 ? Math.floor(x * this._width / box.width) : 0;
     const cy = box.height > 0 ? Math.floor(y * this._height / box.height) : 0;
-    this._dropCell(cx, cy, size | 0, strength | 0);
+    const int32 = (v) => v >= -2147483648 && v <= 2147483647;
+    if (!int32(cx) || !int32(cy)) {
+      throw new RangeError(`pelluna: drop (${x}, ${y}) falls on cell (${cx}, ${cy}), ` +
+                           'outside -2147483648 to 2147483647');
+    }
+    if (this._surface) this._dropCell(cx, cy, size, strength);
   }
 
+  // Directly to mode, with its preset: 'mover' draws its position now.
   setMode(mode) {
     this._live();
     this._mode = checkMode(mode);
+    if (!this._surface) return this._emit('modechange', {mode});
     this._wake();
     this._engine.ex.pelluna_surface_set_mode(this._surface, MODES[mode]);
     this._emit('modechange', {mode});
@@ -141,6 +181,7 @@ export class Ripple extends EventTarget {
     if (this._paused) return;
     this._wake();
     this._paused = true;
+    if (this._surface) this._engine.ex.pelluna_surface_note_pause(this._surface, 1);
     this._emit('pause');
   }
 
@@ -148,6 +189,7 @@ export class Ripple extends EventTarget {
     this._live();
     if (!this._paused) return;
     this._paused = false;
+    if (this._surface) this._engine.ex.pelluna_surface_note_pause(this._surface, 0);
     this._clock.next = null;
     this._emit('play');
     requestFrames();
@@ -158,21 +200,39 @@ export class Ripple extends EventTarget {
     this._live();
     if (!this._paused) throw fail('step() runs only while paused');
     if (!(Number.isInteger(n) && n >= 0)) throw fail(`step(${n}): the count is no whole number`);
+    if (!this._surface) return;
     for (let i = 0; i < n; ++i) this._tick();
     this._present();
   }
 
-  // A new picture on a new surface of the same size and mode; the water starts still.
+  // A new picture on a new surface of the same size and mode; the water
+  // starts still. A later call supersedes this one while its picture loads:
+  // this one then rejects with an AbortError.
   async setPicture(src) {
     this._live();
-    const picture = await resolvePicture(src);
-    this._live();
-    this._picture = picture;
-    this._rebuild(true);
-    this._emit('picturechange');
+    if (this._pictureLoad) this._pictureLoad.abort(abortError('a later setPicture() superseded this one'));
+    const load = this._pictureLoad = new AbortController();
+    try {
+      const picture = await resolvePicture(src, load.signal);
+      if (load.signal.aborted) throw load.signal.reason;
+      this._picture = picture;
+      this._pictureDue = true;  // on the next surface, if the target has no room now
+      if (this._surface) this._rebuild(true);
+      this._emit('picturechange');
+    } finally {
+      if (this._pictureLoad === load) this._pictureLoad = null;
+    }
   }
 
-  // Removes what the library added to the page and frees the surface.
+  // The recording as JSON text (docs/script.md), for pelluna-render --script;
+  // also after destroy().
+  script() {
+    if (!this._recording) throw fail('script() needs the option record: true');
+    return scriptText(this._recording, this._engine.ex);
+  }
+
+  // Removes what the library added to the page, gives a canvas target back
+  // its size, styles and pixels, and frees the surface.
   destroy() {
     if (this._destroyed) return;
     this._teardown();
@@ -195,26 +255,39 @@ export class Ripple extends EventTarget {
 
   _build(picture) {
     this._picture = picture;
-    const canvas = this._canvas;
-    if (this._kind === 'canvas') pinCanvasSize(canvas, this._saved);
-    this._rebuild(false);
-    mountCanvas(this._kind, this._target, canvas, this._saved);
-    this._place();
-    this._applyInteractive();
     this._listen();
     live.add(this);
-    this._present();
+    this._firstSurface();
     requestFrames();
   }
 
+  // The first surface, once the target is in the document with a size;
+  // true if made.
+  _firstSurface() {
+    const el = this._boxElement(), canvas = this._canvas;
+    if (!hasRoom(el, surfaceBox(el, this._kind))) return false;
+    if (this._kind === 'canvas') pinCanvasSize(canvas, this._saved);
+    if (!this._rebuild(false)) return false;
+    mountCanvas(this._kind, this._target, canvas, this._saved);
+    this._place();
+    this._applyInteractive();
+    if (this._moves) this._moves.rearm();
+    this._present();
+    return true;
+  }
+
   // A surface of the box's present size from the picture, unless it has
-  // that size already and always is false; true if made.
+  // that size already and always is false, or the box has no room; true if made.
   _rebuild(always) {
     const box = surfaceBox(this._boxElement(), this._kind);
-    this._resolution = chooseResolution(box, this._askedResolution);
-    const [cw, ch] = cellsOf(box, this._resolution);
+    if (!hasRoom(this._boxElement(), box)) return false;
+    // An asked resolution may go past a million cells on the GPU alone.
+    const most = this._gpuContext && this._askedResolution !== undefined ? GPU_MAX_CELLS : MAX_CELLS;
+    this._resolution = chooseResolution(box, this._askedResolution, most);
+    const [cw, ch] = cellsOf(box, this._resolution, most);
     if (!always && this._surface && cw === this._width && ch === this._height) return false;
     this._newSurface(rasterise(this._picture, cw, ch, this._fit), cw, ch);
+    this._pictureDue = false;
     this._canvas.width = cw;
     this._canvas.height = ch;
     this._context = this._canvas.getContext('2d', {alpha: false});
@@ -225,7 +298,8 @@ export class Ripple extends EventTarget {
   }
 
   // The engine's cw x ch surface from rgba; the old one, if any, is freed
-  // and its generator state carried on.
+  // and its generator state and mode carried on, the mode set directly. The
+  // first starts in its mode as pelluna-render --mode does.
   _newSurface(rgba, cw, ch) {
     const ex = this._engine.ex;
     const block = ex.malloc(cw * ch * 4);
@@ -233,7 +307,9 @@ export class Ripple extends EventTarget {
     this._engine.bytes().set(rgba, block);
     this._freeGpu();
     this._wake();
+    const first = !this._surface;
     if (this._surface) {
+      if (this._recording) takeSurface(this._recording, ex, this._surface);
       this._random = ex.pelluna_surface_random(this._surface);
       ex.pelluna_surface_free(this._surface);
       this._surface = 0;
@@ -244,7 +320,13 @@ export class Ripple extends EventTarget {
     this._surface = surface;
     this._width = cw;
     this._height = ch;
-    ex.pelluna_surface_set_mode(surface, MODES[this._mode]);
+    ex.pelluna_surface_scale_to_area(surface, this._scaleToArea ? 1 : 0);
+    if (this._recording) {
+      recordSurface(this._recording, ex, surface, {width: cw, height: ch, kernel: this._wide ? 'wide' : 'normal',
+                                                   paused: this._paused});
+    }
+    if (first) ex.pelluna_surface_start(surface, MODES[this._mode]);
+    else ex.pelluna_surface_set_mode(surface, MODES[this._mode]);
     if (this._gpuContext) this._startGpu();
   }
 
@@ -270,12 +352,16 @@ export class Ripple extends EventTarget {
 
   // The browser took the GPU away: the surface carries on on the CPU, its
   // water still again, in the same mode.
+  // A surface past the CPU's million cells comes back within them.
   _gpuLost() {
     this._freeGpu();
     this._gpuContext = null;
     if (this._destroyed) return;
     try {
-      this._rebuild(true);
+      const [w, h] = [this._width, this._height];
+      if (this._rebuild(true) && (w !== this._width || h !== this._height)) {
+        this._emit('resize', {width: this._width, height: this._height});
+      }
     } catch (error) {
       this._emit('error', {error});
     }
@@ -295,7 +381,7 @@ export class Ripple extends EventTarget {
 
   // Puts the part of the frame that changed since the last present on the canvas.
   _present() {
-    if (this._destroyed) return;
+    if (this._destroyed || !this._surface) return;
     if (this._gpu) {
       this._gpu.show(this._context);
       return;
@@ -353,6 +439,7 @@ export class Ripple extends EventTarget {
     if (!this._idle) return;
     const n = this._idleTicks(performance.now());
     this._ticks += n;
+    if (n && this._surface) this._engine.ex.pelluna_surface_rested(this._surface, n);
     if (this._idle.next !== null) this._clock.next = this._idle.next + n * TICK_MS;
     this._idle = null;
     requestFrames();
@@ -360,7 +447,7 @@ export class Ripple extends EventTarget {
 
   // One animation frame: the ticks due on the surface's period.
   _frame(now) {
-    if (!this._runs()) return;
+    if (!this._runs() || !this._surface) return;
     if (this._kind === 'img') this._place();
     const due = ticksDue(this._clock, now);
     for (let i = 0; i < due; ++i) this._tick();
@@ -410,6 +497,11 @@ export class Ripple extends EventTarget {
       ro.observe(this._boxElement());
       this._observers.push(ro);
     }
+    // The overlay follows its image wherever the layout moves it, running or not.
+    if (this._kind === 'img') {
+      this._moves = watchMoves(this._target, () => this._moved());
+      if (this._moves) this._observers.push(this._moves);
+    }
     const io = watchView(this._canvas.isConnected ? this._canvas : this._target, (inView) => {
       if (inView !== this._inView) this._wake();
       if (inView && !this._inView) this._clock.next = null;
@@ -423,8 +515,13 @@ export class Ripple extends EventTarget {
   _resized() {
     if (this._destroyed) return;
     try {
+      if (!this._surface) {
+        if (this._firstSurface()) this._emit('resize', {width: this._width, height: this._height});
+        return;
+      }
       this._place();
-      if (this._rebuild(false)) this._emit('resize', {width: this._width, height: this._height});
+      if (this._moves) this._moves.rearm();
+      if (this._rebuild(this._pictureDue)) this._emit('resize', {width: this._width, height: this._height});
     } catch (error) {
       this._emit('error', {error});
     }
@@ -433,6 +530,10 @@ export class Ripple extends EventTarget {
   // The cell under a viewport point, or null outside the surface.
   _cellAt(clientX, clientY) {
     return cellAt(surfaceBox(this._boxElement(), this._kind), this._width, this._height, clientX, clientY);
+  }
+
+  _moved() {
+    if (!this._destroyed && this._surface) this._place();
   }
 
   _dropCell(x, y, size, strength) {
@@ -448,13 +549,17 @@ export class Ripple extends EventTarget {
   _teardown() {
     this._destroyed = true;
     live.delete(this);
+    if (this._pictureLoad) this._pictureLoad.abort(abortError('the Ripple was destroyed'));
+    release(this._target, this._token);
     for (const [el, type, handler, opts] of this._listeners) el.removeEventListener(type, handler, opts);
     this._listeners.length = 0;
     for (const o of this._observers) o.disconnect();
     this._observers.length = 0;
     if (this._kind !== 'canvas' && this._canvas.parentNode) this._canvas.remove();
     restoreStyles(this._saved);
+    if (this._kept) giveBackCanvas(this._canvas, this._kept);
     this._freeGpu();
+    if (this._surface && this._recording) takeSurface(this._recording, this._engine.ex, this._surface);
     if (this._surface) this._engine.ex.pelluna_surface_free(this._surface);
     this._surface = 0;
     this._image = null;

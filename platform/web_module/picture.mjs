@@ -10,20 +10,40 @@ const tooSmall = (width, height) =>
 // Pictures of this page's origin, or made in it, are read without CORS.
 const isLocal = (url) => url.origin === location.origin || /^(data|blob):$/.test(url.protocol);
 
-function loadImage(url, crossOrigin) {
+// Settles as promise does, or rejects with signal's reason once it aborts,
+// calling cancel() first.
+function abortable(promise, signal, cancel) {
+  if (!signal) return promise;
   return new Promise((resolve, reject) => {
-    const img = new Image();
+    const onAbort = () => {
+      if (cancel) cancel();
+      reject(signal.reason);
+    };
+    if (signal.aborted) return onAbort();
+    signal.addEventListener('abort', onAbort, {once: true});
+    promise.then(resolve, reject).finally(() => signal.removeEventListener('abort', onAbort));
+  });
+}
+
+function loadImage(url, crossOrigin, signal) {
+  const img = new Image();
+  const loaded = new Promise((resolve, reject) => {
     if (crossOrigin) img.crossOrigin = 'anonymous';
     img.decoding = 'async';
     img.onload = () => resolve(img);
     img.onerror = () => reject(new Error('error'));
     img.src = url;
   });
+  // An empty src stops the request.
+  return abortable(loaded, signal, () => {
+    img.onload = img.onerror = null;
+    img.removeAttribute('src');
+  });
 }
 
 // A URL's picture. Another origin's is asked for with CORS; if only a plain
 // request loads it, its pixels cannot be read, and the message says so.
-async function pictureFromUrl(src) {
+async function pictureFromUrl(src, signal) {
   let url;
   try {
     url = new URL(String(src), document.baseURI);
@@ -32,21 +52,25 @@ async function pictureFromUrl(src) {
   }
   const local = isLocal(url);
   try {
-    return await loadImage(url.href, !local);
+    return await loadImage(url.href, !local, signal);
   } catch (err) {
+    if (signal && signal.aborted) throw err;
     if (local) throw fail(`the picture ${url.href} did not load`);
   }
-  const loads = await loadImage(url.href, false).then(() => true, () => false);
+  const loads = await loadImage(url.href, false, signal).then(() => true, (err) => {
+    if (signal && signal.aborted) throw err;
+    return false;
+  });
   if (loads) throw noCors(`the picture ${url.href}`);
   throw fail(`the picture ${url.href} did not load`);
 }
 
-async function pictureFromImg(img) {
+async function pictureFromImg(img, signal) {
   if (!img.complete) {
-    await new Promise((resolve) => {
+    await abortable(new Promise((resolve) => {
       img.addEventListener('load', resolve, {once: true});
       img.addEventListener('error', resolve, {once: true});
-    });
+    }), signal);
   }
   if (!img.naturalWidth || !img.naturalHeight) {
     throw fail(`the picture ${img.currentSrc || img.src || '(no src)'} did not load`);
@@ -54,21 +78,23 @@ async function pictureFromImg(img) {
   // Another origin's image loaded without CORS taints any canvas it is
   // drawn on; asked for again with CORS, it can be read if its server allows.
   const url = new URL(img.currentSrc || img.src, document.baseURI);
-  if (img.crossOrigin === null && !isLocal(url)) return pictureFromUrl(url.href);
+  if (img.crossOrigin === null && !isLocal(url)) return pictureFromUrl(url.href, signal);
   return img;
 }
 
-// The picture as something drawImage takes, with its own size.
-export async function resolvePicture(src) {
+// The picture as something drawImage takes, with its own size. Once signal
+// aborts, its load stops and the promise rejects with the signal's reason.
+export async function resolvePicture(src, signal) {
   let source = src;
   if (typeof src === 'string' || src instanceof URL) {
-    source = await pictureFromUrl(src);
+    source = await pictureFromUrl(src, signal);
   } else if (src instanceof HTMLImageElement) {
-    source = await pictureFromImg(src);
+    source = await pictureFromImg(src, signal);
   } else if (!(src instanceof ImageData || src instanceof HTMLCanvasElement ||
                (typeof ImageBitmap !== 'undefined' && src instanceof ImageBitmap))) {
     throw fail('the picture must be a URL, an HTMLImageElement, an ImageBitmap or an ImageData');
   }
+  if (signal && signal.aborted) throw signal.reason;
   const width = source.naturalWidth || source.width, height = source.naturalHeight || source.height;
   if (!(width >= 3 && height >= 3)) throw tooSmall(width, height);
   return {source, width, height};

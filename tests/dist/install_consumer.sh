@@ -2,7 +2,8 @@
 # cmake --install into a fresh prefix gives the whole tree, and another
 # project builds against it with only CMAKE_PREFIX_PATH (find_package) or
 # with pkg-config; its program prints what the in-tree build prints. Both
-# put include/, not include/pelluna/, on the consumer's path.
+# put include/, not include/pelluna/, on the consumer's path. The docs name
+# what it installs.
 # usage: install_consumer.sh BUILD_DIR CXX INTREE_CONSUMER
 set -euo pipefail
 build=$1 cxx=$2 intree=$3
@@ -31,6 +32,12 @@ if [[ -x $build/app/pelluna ]]; then
     [[ -f $prefix/$f ]] || { echo "FAIL: the installed tree has no $f" >&2; missing=1; }
   done
 fi
+# docs/packaging.md's table names every program, man page and completion
+# installed.
+while IFS= read -r f; do
+  grep -qF -- "\`$f\`" "$here/../../docs/packaging.md" ||
+    { echo "FAIL: docs/packaging.md does not name the installed $f" >&2; missing=1; }
+done < <(cd "$prefix" && find bin share/man share/bash-completion -type f | sort)
 [[ $missing -eq 0 ]]
 "$prefix/bin/pelluna-render" --version >/dev/null
 

@@ -103,11 +103,20 @@ TEST(RippleDrop, SpansPaintTheSameCells) {
         LONG w, h;
         int x, y, size;
     } kCases[] = {
-        {100, 100, 50, 50, 10},  {100, 100, 50, 50, 11}, {100, 100, 50, 50, 0},
-        {100, 100, 50, 50, -7},  {320, 224, 0, 0, 10},   {320, 224, 319, 223, 40},
-        {100, 100, -5, 50, 10},  {100, 100, 50, 102, 10}, {3, 3, 1, 1, 2},
-        {7, 5, 0, 0, INT_MAX},   {7, 5, INT_MIN, 0, INT_MAX}, {7, 5, 3, 2, INT_MIN},
-        {7, 5, INT_MAX, INT_MAX, INT_MAX}, {64, 9, 30, 4, 1000000},
+        {100, 100, 50, 50, 10},
+        {100, 100, 50, 50, 11},
+        {100, 100, 50, 50, 0},
+        {100, 100, 50, 50, -7},
+        {320, 224, 0, 0, 10},
+        {320, 224, 319, 223, 40},
+        {100, 100, -5, 50, 10},
+        {100, 100, 50, 102, 10},
+        {3, 3, 1, 1, 2},
+        {7, 5, 0, 0, INT_MAX},
+        {7, 5, INT_MIN, 0, INT_MAX},
+        {7, 5, 3, 2, INT_MIN},
+        {7, 5, INT_MAX, INT_MAX, INT_MAX},
+        {64, 9, 30, 4, 1000000},
     };
     for (DWORD wide : {0u, (DWORD)RF_WIDE}) {
         for (const auto &c : kCases) {
@@ -120,8 +129,8 @@ TEST(RippleDrop, SpansPaintTheSameCells) {
                 for (LONG i = spans[k].xLeft; i <= spans[k].xRight; ++i)
                     b.Cur(i, spans[k].y) = spans[k].nStrength;
             }
-            EXPECT_EQ(a.CurMap(), b.CurMap()) << c.w << "x" << c.h << " at (" << c.x << ","
-                                              << c.y << ") size " << c.size << (wide ? " wide" : "");
+            EXPECT_EQ(a.CurMap(), b.CurMap()) << c.w << "x" << c.h << " at (" << c.x << "," << c.y
+                                              << ") size " << c.size << (wide ? " wide" : "");
         }
     }
 }

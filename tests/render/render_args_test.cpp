@@ -1,11 +1,12 @@
-// The command-line parser of pelluna-render: good lines and their meaning,
-// bad lines and their reasons.
+// The command-line parser of pelluna-render and pelluna: good lines and
+// their meaning, bad lines and their reasons.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "render_args.h"
+#include "pelluna/ripple.h"
 
 namespace {
 
@@ -59,15 +60,8 @@ TEST(RenderArgs, GoodLines) {
          "",
          "0:R 0:65535,0 0:7,8 5:1,2 5:R"},
         {{"--click", "9:3,4", "--ticks", "9", "--out", "a.png"}, OUT_PNG, 9, false, "", "9:3,4"},
-        // The mode's right clicks come first at tick 0, wherever it stands.
-        {{"--click", "0:1,1", "--mode", "off", "--out", "a.png"},
-         OUT_PNG,
-         100,
-         false,
-         "",
-         "0:R 0:R 0:R 0:1,1"},
-        {{"--mode=storm", "--out", "a.png"}, OUT_PNG, 100, false, "", "0:R"},
-        {{"--mode", "rain", "--out", "a.png"}, OUT_PNG, 100, false, "", ""},
+        // The mode is the shell's, not an event.
+        {{"--click", "0:1,1", "--mode", "off", "--out", "a.png"}, OUT_PNG, 100, false, "", "0:1,1"},
     };
     for (const GoodLine &line : kLines) {
         RenderArgs args;
@@ -79,6 +73,51 @@ TEST(RenderArgs, GoodLines) {
         EXPECT_EQ(args.bWide, line.bWide);
         EXPECT_EQ(args.sPicture, line.pszPicture);
         EXPECT_EQ(Events(args), line.pszEvents);
+        EXPECT_EQ(args.shell.bWide != 0, line.bWide);
+    }
+}
+
+// What the drop options and the mode hand the shell; the defaults are the
+// shell's own.
+TEST(RenderArgs, ShellSettings) {
+    const struct {
+        std::vector<const char *> words;
+        int nMode;
+        int32_t anValues[5];  // click size, click strength, auto rate, size, strength
+        bool bScale;
+    } kLines[] = {
+        {{}, AUTO_RAIN, {10, 500, -1, -1, -1}, false},
+        {{"--mode", "storm"}, AUTO_STORM, {10, 500, -1, -1, -1}, false},
+        {{"--mode=mover", "--scale-to-area"}, AUTO_MOVER, {10, 500, -1, -1, -1}, true},
+        {{"--mode", "off", "--click-size", "0", "--click-strength=100000"},
+         AUTO_OFF,
+         {0, 100000, -1, -1, -1},
+         false},
+        {{"--auto-rate", "0", "--auto-size", "1000", "--auto-strength", "7"},
+         AUTO_RAIN,
+         {10, 500, 0, 1000, 7},
+         false},
+        // Each mode's own most for the rate.
+        {{"--auto-rate", "32768"}, AUTO_RAIN, {10, 500, 32768, -1, -1}, false},
+        {{"--mode", "storm", "--auto-rate", "1000000"},
+         AUTO_STORM,
+         {10, 500, 1000000, -1, -1},
+         false},
+        {{"--auto-rate", "16384", "--mode", "mover"}, AUTO_MOVER, {10, 500, 16384, -1, -1}, false},
+    };
+    for (const auto &line : kLines) {
+        std::vector<const char *> words = line.words;
+        words.insert(words.end(), {"--out", "a.png"});
+        RenderArgs args;
+        std::string sError;
+        ASSERT_TRUE(Parse(words, &args, &sError)) << sError << " for " << words[0];
+        const SHELL_SETTINGS &shell = args.shell;
+        EXPECT_EQ(shell.nStartMode, line.nMode) << words[0];
+        const int32_t anGot[5] = {shell.nClickSize, shell.nClickStrength, shell.nAutoRate,
+                                  shell.nAutoSize, shell.nAutoStrength};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(anGot[i], line.anValues[i]) << words[0] << " " << i;
+        EXPECT_EQ(shell.bScaleToArea != 0, line.bScale) << words[0];
+        EXPECT_TRUE(args.events.empty());
     }
 }
 
@@ -204,6 +243,18 @@ TEST(RenderArgs, BadLines) {
         {{"--out", "a.png", "--mode", "Rain"}, "--mode wants rain, storm, mover or off"},
         {{"--out", "a.png", "--mode", ""}, "--mode wants"},
         {{"--out", "a.png", "--mode", "off", "--mode", "off"}, "--mode given twice"},
+        {{"--out", "a.png", "--click-size", "1001"}, "--click-size wants a number from 0 to 1000"},
+        {{"--out", "a.png", "--click-strength", "-5"}, "--click-strength wants a number from 0"},
+        {{"--out", "a.png", "--auto-size", "1001"}, "--auto-size wants a number from 0 to 1000"},
+        {{"--out", "a.png", "--auto-strength", "100001"}, "--auto-strength wants"},
+        {{"--out", "a.png", "--auto-rate", "1000001"}, "--auto-rate wants a number from 0"},
+        {{"--out", "a.png", "--auto-rate", "32769"},
+         "--auto-rate is rain's one chance in N, 0 to 32768, not 32769"},
+        {{"--out", "a.png", "--mode", "mover", "--auto-rate", "16385"},
+         "--auto-rate is the mover's speed, 0 to 16384"},
+        {{"--out", "a.png", "--mode", "off", "--auto-size", "3"},
+         "--auto-size sets the start mode's drops, and --mode off has none"},
+        {{"--out", "a.png", "--scale-to-area=1"}, "--scale-to-area takes no value"},
     };
     for (const BadLine &line : kLines) {
         RenderArgs args;
@@ -260,9 +311,48 @@ TEST(RenderArgs, HelpNamesWhatTheParserKnows) {
         EXPECT_EQ(sError.find("unknown option"), std::string::npos) << sName << ": " << sError;
         ++nOptions;
     }
-    EXPECT_GE(nOptions, 11u);
+    EXPECT_GE(nOptions, 17u);
     for (const char *pszLine : {"usage: pelluna-render [--picture FILE]", "  -h, --help ",
                                 "--out PATH         NAME.png   the frame"}) {
+        EXPECT_NE(sUsage.find(pszLine), std::string::npos) << pszLine;
+    }
+}
+
+// pelluna takes the options that make sense in a window, and one picture.
+TEST(RenderArgs, WindowProgram) {
+    auto parse = [](std::vector<const char *> words, RenderArgs *pArgs, std::string *pError) {
+        words.insert(words.begin(), "pelluna");
+        return ParseCommandLine(CLI_WINDOW, (int)words.size(), words.data(), pArgs, pError);
+    };
+    RenderArgs args;
+    std::string sError;
+    ASSERT_TRUE(
+        parse({"--wide", "--mode", "storm", "--scale-to-area", "--click-size=20", "photo.jpg"},
+              &args, &sError))
+        << sError;
+    EXPECT_EQ(args.sPicture, "photo.jpg");
+    EXPECT_EQ(args.shell.bWide, 1);
+    EXPECT_EQ(args.shell.nStartMode, AUTO_STORM);
+    EXPECT_EQ(args.shell.nClickSize, 20);
+    ASSERT_TRUE(parse({"--", "-odd.png"}, &args, &sError)) << sError;
+    EXPECT_EQ(args.sPicture, "-odd.png");
+    ASSERT_TRUE(parse({}, &args, &sError)) << sError;
+    EXPECT_TRUE(args.sPicture.empty());
+    const BadLine kBad[] = {
+        {{"--out", "a.png"}, "unknown option '--out'"},
+        {{"--ticks", "3"}, "unknown option '--ticks'"},
+        {{"--wid"}, "unknown option '--wid'; did you mean --wide?"},
+        {{"a.png", "b.png"}, "one picture at most, not 'a.png' and 'b.png'"},
+        {{"--mode", "off", "--auto-rate", "3"}, "--mode off has none"},
+    };
+    for (const BadLine &line : kBad) {
+        EXPECT_FALSE(parse(line.words, &args, &sError)) << line.pszReason;
+        EXPECT_NE(sError.find(line.pszReason), std::string::npos) << sError;
+    }
+    std::string sUsage = CommandUsage(CLI_WINDOW);
+    EXPECT_EQ(sUsage.find("--out"), std::string::npos);
+    for (const char *pszLine : {"usage: pelluna [--wide]", "[PICTURE]\n", "  --scale-to-area ",
+                                "       pelluna --help | --version\n"}) {
         EXPECT_NE(sUsage.find(pszLine), std::string::npos) << pszLine;
     }
 }

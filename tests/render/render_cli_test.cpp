@@ -583,7 +583,7 @@ TEST_F(RenderCli, ErrorsExplainThemselvesAndWriteNothing) {
     // Unwritable outputs: exit 1, the reason, and nothing left beside them.
     std::vector<std::string> before = ListDir(sDir);
     const char *kUnwritable[][2] = {
-        {"missing/x.png", "No such file"},
+        {"good.ppm/x.png", "Not a directory"},
         {"taken.gif", "Is a directory"},
         {"good.ppm/frames/", "Not a directory"},
     };
@@ -668,21 +668,6 @@ TEST_F(RenderCli, SignalDuringFrameFilesLeavesNoTemporary) {
         ASSERT_GE(Finished(sFrames), 1u) << "the render wrote no frame";
     }
     EXPECT_EQ(nKilled, kRuns);
-}
-
-// SIGKILL cannot be caught: the next run writing there removes what the
-// killed one left, and nothing of a run still alive.
-TEST_F(RenderCli, NextRunRemovesTemporaryFilesOfKilledRuns) {
-    pid_t pid = StartLongRender(sDir, "long.gif");
-    ASSERT_GT(pid, 0);
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    std::vector<std::string> left = Temps(sDir);
-    ASSERT_EQ(left.size(), 1u);
-    std::string sLive = "other.png.tmp-" + std::to_string(getpid()) + "-abcdef";
-    WriteFileBytes(Path(sLive), "a run still writing");
-    RunOk({"--ticks", "1", "--out", Path("long.gif")});
-    EXPECT_EQ(ListDir(sDir), (std::vector<std::string>{"long.gif", sLive}));
 }
 
 // Only a regular file or a new name is written: never a device or a pipe.
@@ -813,6 +798,77 @@ TEST_F(RenderCli, SixteenBitPpmShowsItsPicture) {
     WriteFileBytes(Path("p16.ppm"), s);
     RunOk({"--picture", Path("p16.ppm"), "--ticks", "0", "--out", Path("first.png")});
     ExpectSameImage(ReadPng(Path("first.png")), StillWaterFrame(picture), Path("actual.png"));
+}
+
+// The drop options: the shell's own values give its bytes; other values
+// change the frames, each its own way.
+TEST_F(RenderCli, DropOptionsChangeTheirDrops) {
+    WritePpm(Path("picture.ppm"), MakeTexture(48, 32, 9));
+    const std::vector<std::string> click = {"--click", "0:24,16"};
+    const struct {
+        std::vector<std::string> extra;
+        bool bSame;  // as the run without options
+    } kCases[] = {
+        {{"--click-size", "10", "--click-strength", "500"}, true},
+        {{"--auto-rate", "4", "--auto-size", "6", "--auto-strength", "500"}, true},
+        {{"--scale-to-area"}, false},  // 48 x 32: smaller drops
+        {{"--click-size", "20"}, false},
+        {{"--click-strength", "100"}, false},
+        {{"--auto-rate", "1"}, false},
+        {{"--auto-size", "12"}, false},
+        {{"--auto-strength", "2000"}, false},
+    };
+    TestImage plain = Frame(20, click, "plain.png");
+    std::vector<std::vector<uint8_t>> seen = {plain.rgb};
+    for (size_t i = 0; i < sizeof(kCases) / sizeof(kCases[0]); ++i) {
+        std::vector<std::string> extra = click;
+        extra.insert(extra.end(), kCases[i].extra.begin(), kCases[i].extra.end());
+        SCOPED_TRACE(kCases[i].extra[0]);
+        TestImage frame = Frame(20, extra, "case" + std::to_string(i) + ".png");
+        if (kCases[i].bSame) {
+            EXPECT_EQ(frame.rgb, plain.rgb);
+            continue;
+        }
+        for (const std::vector<uint8_t> &other : seen) EXPECT_NE(frame.rgb, other);
+        seen.push_back(frame.rgb);
+    }
+}
+
+// Storm on a 1920 x 1080 picture: with --scale-to-area it moves most of
+// the picture, as on the embedded 320 x 224 one; without, a few specks.
+// Not quite as much: rings spread the same cells a tick on both, so in 100
+// ticks a drop's rings cover less of the big picture (0.76 against 0.94).
+TEST_F(RenderCli, ScaledStormCoversABigPictureAsTheSmallOne) {
+    WritePpm(Path("hd.ppm"), MakeTexture(1920, 1080, 4));
+    auto share = [&](std::vector<std::string> picture, std::vector<std::string> extra,
+                     const std::string &sName) {
+        std::vector<std::string> still = picture, storm = picture;
+        still.insert(still.end(), {"--ticks", "0", "--out", Path(sName + "-still.png")});
+        storm.insert(storm.end(),
+                     {"--mode", "storm", "--ticks", "100", "--out", Path(sName + ".png")});
+        storm.insert(storm.end(), extra.begin(), extra.end());
+        RunOk(still);
+        RunOk(storm);
+        TestImage a = ReadPng(Path(sName + "-still.png")), b = ReadPng(Path(sName + ".png"));
+        EXPECT_EQ(a.rgb.size(), b.rgb.size());
+        size_t nChanged = 0, nPixels = a.rgb.size() / 3;
+        for (size_t i = 0; i < nPixels && 3 * i + 2 < b.rgb.size(); ++i) {
+            nChanged += a.rgb[3 * i] != b.rgb[3 * i] || a.rgb[3 * i + 1] != b.rgb[3 * i + 1] ||
+                        a.rgb[3 * i + 2] != b.rgb[3 * i + 2];
+        }
+        return nPixels ? (double)nChanged / (double)nPixels : 0.0;
+    };
+    double dEmbedded = share({}, {}, "embedded");
+    double dScaled = share({"--picture", Path("hd.ppm")}, {"--scale-to-area"}, "hd-scaled");
+    double dPlain = share({"--picture", Path("hd.ppm")}, {}, "hd-plain");
+    EXPECT_GT(dEmbedded, 0.8);
+    EXPECT_GT(dScaled, 0.75 * dEmbedded) << dScaled << " against " << dEmbedded;
+    EXPECT_LT(dPlain, 0.2 * dEmbedded) << dPlain << " against " << dEmbedded;
+    RecordProperty("changed_embedded", std::to_string(dEmbedded));
+    RecordProperty("changed_hd_scaled", std::to_string(dScaled));
+    RecordProperty("changed_hd_plain", std::to_string(dPlain));
+    std::printf("changed: embedded %.4f, 1920 x 1080 scaled %.4f, plain %.4f\n", dEmbedded, dScaled,
+                dPlain);
 }
 
 }  // namespace

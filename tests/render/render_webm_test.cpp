@@ -112,9 +112,11 @@ TEST_F(RenderWebm, EveryThreadCountGivesTheSameBytes) {
 // An unwritable place, or a disk that fills up during the run: exit 1 with
 // the reason, and neither the video nor a temporary file is left.
 TEST_F(RenderWebm, FailedWritesLeaveNothing) {
-    ToolRun missing = RunTool({"--ticks", "2", "--out", Path("missing/x.webm")});
-    EXPECT_EQ(missing.nExitCode, 1);
-    EXPECT_NE(missing.sErr.find("No such file"), std::string::npos) << missing.sErr;
+    // A file where a folder should be (a missing one would be made).
+    WriteFileBytes(Path("plain"), "a file, not a folder");
+    ToolRun blocked = RunTool({"--ticks", "2", "--out", Path("plain/x.webm")});
+    EXPECT_EQ(blocked.nExitCode, 1);
+    EXPECT_NE(blocked.sErr.find("Not a directory"), std::string::npos) << blocked.sErr;
     // A file size limit stands in for a full disk (SIGXFSZ ignored, as a
     // shell may leave it): in the run, when the first Cluster is written
     // (at the key frame of tick 300), and at its end, where the last
@@ -135,7 +137,7 @@ TEST_F(RenderWebm, FailedWritesLeaveNothing) {
         std::string sErr = ReadFileBytes(Path("err.txt"));
         EXPECT_NE(sErr.find("cannot write " + Path("full.webm")), std::string::npos) << sErr;
         EXPECT_NE(sErr.find("File too large"), std::string::npos) << sErr;
-        EXPECT_EQ(ListDir(sDir), (std::vector<std::string>{"err.txt", "small.ppm"}));
+        EXPECT_EQ(ListDir(sDir), (std::vector<std::string>{"err.txt", "plain", "small.ppm"}));
     }
 }
 

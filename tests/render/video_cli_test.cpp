@@ -112,7 +112,7 @@ TEST_F(VideoCli, ErrorsNameTheirCauseAndLeaveNothing) {
          {"--picture", "@wide.ppm", "--out", "@a.mp4"},
          2,
          "too large for h264: at most 8688 x 8688"},
-        {"no such folder", {"--out", "@none/a.mp4"}, 1, "No such file"},
+        {"a file in the way of a folder", {"--out", "@wide.ppm/a.mp4"}, 1, "Not a directory"},
     };
     std::vector<std::string> before = ListDir(sDir);
     for (const ErrorCase &c : kCases) {
@@ -151,6 +151,24 @@ TEST_F(VideoCli, FullDiskExitsOneWithNoTemporaryLeft) {
         EXPECT_EQ(ListDir(sDir), (std::vector<std::string>{"err", "small.ppm", "x.mp4"}));
         EXPECT_EQ(ReadFileBytes(Path("x.mp4")), "");
     }
+}
+
+// A picture of noise between the two extremes, the costliest there is, at
+// the finest quality: openh264 once overran its frame buffer on it (a heap
+// corruption, exit 134) or gave up (exit 1).
+TEST_F(VideoCli, NoiseAtTheFinestQualityCodesWhole) {
+    TestImage noise = MakeTexture(320, 224, 5);
+    for (uint8_t &b : noise.rgb) b = b < 128 ? 0 : 255;
+    WritePpm(Path("noise.ppm"), noise);
+    ToolRun run = RunTool({"--picture", Path("noise.ppm"), "--ticks", "3", "--quality", "100",
+                           "--out", Path("noise.mp4")});
+    ASSERT_EQ(run.nExitCode, 0) << run.sErr;
+    Mp4Track track = ReadMp4(ReadFileBytes(Path("noise.mp4")));
+    ASSERT_EQ(track.sTrouble, "");
+    std::vector<DecodedFrame> decoded;
+    std::string sError;
+    ASSERT_TRUE(DecodeH264(track.config, track.samples, &decoded, &sError)) << sError;
+    EXPECT_EQ(decoded.size(), 4u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <dav1d/dav1d.h>
 #include <wels/codec_api.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -344,49 +345,71 @@ struct SpsBits {
 
 }  // namespace
 
-bool AvcColour(const std::vector<uint8_t> &avcC, int colour[4]) {
-    if (avcC.size() < 8) return false;
-    size_t cb = (size_t)avcC[6] << 8 | avcC[7];
-    if (8 + cb > avcC.size()) return false;
+SpsInfo ReadSps(const std::vector<uint8_t> &nal) {
+    SpsInfo info;
     SpsBits b;
-    for (size_t i = 8, nZeros = 0; i < 8 + cb; ++i) {
-        if (nZeros >= 2 && avcC[i] == 3) {
+    for (size_t i = 0, nZeros = 0; i < nal.size(); ++i) {
+        if (nZeros >= 2 && nal[i] == 3) {
             nZeros = 0;
             continue;
         }
-        nZeros = avcC[i] == 0 ? nZeros + 1 : 0;
-        b.rbsp.push_back(avcC[i]);
+        nZeros = nal[i] == 0 ? nZeros + 1 : 0;
+        b.rbsp.push_back(nal[i]);
     }
     b.U(8);
     unsigned nProfile = b.U(8);
-    if (nProfile != 66 && nProfile != 77 && nProfile != 88) return false;
+    if (nProfile != 66 && nProfile != 77 && nProfile != 88) return info;
     b.U(16);
     b.Ue();  // sps id
     b.Ue();  // log2_max_frame_num_minus4
     unsigned nPoc = b.Ue();
     if (nPoc == 0) b.Ue();
-    if (nPoc == 1) return false;
+    if (nPoc == 1) return info;
     b.Ue();
     b.U(1);
-    b.Ue();
-    b.Ue();
+    info.nWidthMbs = (long long)b.Ue() + 1;
+    info.nHeightMbs = (long long)b.Ue() + 1;
     if (!b.U(1)) b.U(1);  // frame_mbs_only_flag, mb_adaptive_frame_field_flag
     b.U(1);
     if (b.U(1)) {
-        for (int i = 0; i < 4; ++i) b.Ue();
+        for (long long &n : info.crop) n = b.Ue();
     }
-    for (int i = 0; i < 4; ++i) colour[i] = -1;
-    if (!b.U(1)) return !b.bShort;         // no VUI
-    if (b.U(1) && b.U(8) == 255) b.U(32);  // aspect ratio
-    if (b.U(1)) b.U(1);                    // overscan
-    if (b.U(1)) {                          // video_signal_type_present_flag
-        b.U(3);
-        colour[3] = (int)b.U(1);
+    if (b.U(1)) {                              // vui_parameters_present_flag
+        if (b.U(1) && b.U(8) == 255) b.U(32);  // aspect ratio
+        if (b.U(1)) b.U(1);                    // overscan
+        if (b.U(1)) {                          // video_signal_type_present_flag
+            b.U(3);
+            info.colour[3] = (int)b.U(1);
+            if (b.U(1)) {
+                for (int i = 0; i < 3; ++i) info.colour[i] = (int)b.U(8);
+            }
+        }
         if (b.U(1)) {
-            for (int i = 0; i < 3; ++i) colour[i] = (int)b.U(8);
+            for (int &n : info.chromaLoc) n = (int)b.Ue();
+        }
+        if (b.U(1)) b.U(65);  // timing_info: num_units_in_tick, time_scale, fixed rate
+        // HRD parameters are never written here, nor expected.
+        if (b.U(1) || b.U(1)) return info;
+        b.U(1);        // pic_struct_present_flag
+        if (b.U(1)) {  // bitstream_restriction_flag
+            b.U(1);
+            for (int i = 0; i < 6; ++i) b.Ue();
         }
     }
-    return !b.bShort;
+    // rbsp_trailing_bits: the stop bit, then zeros to the end.
+    bool bStop = b.U(1) == 1;
+    while (b.nBit < b.rbsp.size() * 8) bStop = bStop && b.U(1) == 0;
+    info.bOk = bStop && !b.bShort;
+    return info;
+}
+
+bool AvcColour(const std::vector<uint8_t> &avcC, int colour[4]) {
+    if (avcC.size() < 8) return false;
+    size_t cb = (size_t)avcC[6] << 8 | avcC[7];
+    if (8 + cb > avcC.size()) return false;
+    SpsInfo info = ReadSps(std::vector<uint8_t>(avcC.begin() + 8, avcC.begin() + 8 + (long)cb));
+    std::copy(info.colour, info.colour + 4, colour);
+    return info.bOk;
 }
 
 std::string CheckAv1Config(const std::vector<uint8_t> &av1C, int w, int h) {

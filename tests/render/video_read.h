@@ -45,6 +45,18 @@ bool DecodeAv1(const std::vector<std::string> &samples, std::vector<DecodedFrame
 // 4:2:0 BT.709 in limited range at w x h; otherwise the first difference.
 std::string CheckAv1Config(const std::vector<uint8_t> &av1C, int w, int h);
 
+// What an SPS NAL unit (header byte first) says, as far as the writers
+// set it; bOk false when it cannot be read to its stop bit (a profile with
+// chroma fields, HRD parameters, a cut unit, bits after the stop bit).
+struct SpsInfo {
+    bool bOk = false;
+    long long nWidthMbs = 0, nHeightMbs = 0;
+    long long crop[4] = {0, 0, 0, 0};  // left, right, top, bottom, in twos
+    int colour[4] = {-1, -1, -1, -1};  // primaries, transfer, matrix, full range
+    int chromaLoc[2] = {-1, -1};       // top and bottom field; -1: not given (0)
+};
+SpsInfo ReadSps(const std::vector<uint8_t> &nal);
+
 // The colour an avcC record's SPS signals in its VUI: primaries, transfer,
 // matrix and full range, or -1 each where it says nothing; false when the
 // SPS cannot be read (a profile with chroma fields, a cut record).

@@ -160,6 +160,12 @@ TEST(VideoRoundTrip, FramesTimesAndColoursComeBack) {
             int colour[4];
             ASSERT_TRUE(AvcColour(track.config, colour));
             EXPECT_EQ(std::vector<int>(colour, colour + 4), (std::vector<int>{1, 1, 1, 0}));
+            // Chroma sited at the centre of its 2 x 2 block (type 1), both fields.
+            size_t cbSps = (size_t)track.config[6] << 8 | track.config[7];
+            SpsInfo sps = ReadSps(std::vector<uint8_t>(track.config.begin() + 8,
+                                                       track.config.begin() + 8 + (long)cbSps));
+            ASSERT_TRUE(sps.bOk);
+            EXPECT_EQ(std::vector<int>(sps.chromaLoc, sps.chromaLoc + 2), (std::vector<int>{1, 1}));
         }
         std::vector<DecodedFrame> decoded;
         std::string sError;

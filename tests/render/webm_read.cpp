@@ -49,6 +49,10 @@ public:
             m_pFile->nRange = (int)colour.range.value();
             m_pFile->nTransfer = (int)colour.transfer_characteristics.value();
             m_pFile->nPrimaries = (int)colour.primaries.value();
+            if (colour.chroma_siting_x.is_present())
+                m_pFile->nSitingHorz = (int)colour.chroma_siting_x.value();
+            if (colour.chroma_siting_y.is_present())
+                m_pFile->nSitingVert = (int)colour.chroma_siting_y.value();
         }
         return webm::Status(webm::Status::kOkCompleted);
     }

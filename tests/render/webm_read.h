@@ -32,6 +32,7 @@ struct WebmFile {
     uint64_t nDisplayWidth = 0, nDisplayHeight = 0;
     // Colour: matrix, range, transfer, primaries (H.273 / Matroska codes).
     int nMatrix = -1, nRange = -1, nTransfer = -1, nPrimaries = -1;
+    int nSitingHorz = -1, nSitingVert = -1;  // chroma siting; -1: not given
     std::vector<WebmFrame> frames;
     std::vector<uint64_t> cueTimes;       // one per CuePoint
     std::vector<uint64_t> cueKeyFrameAt;  // whether each cue's Cluster starts with a key

@@ -169,6 +169,9 @@ TEST_F(WebmVideoTest, EveryFrameComesBackAtItsTimeSizeAndColour) {
         EXPECT_EQ(file.nTransfer, 1);
         EXPECT_EQ(file.nPrimaries, 1);
         EXPECT_EQ(file.nRange, 1);
+        // Chroma sited "half" both ways: each sample is its 2 x 2 block's mean.
+        EXPECT_EQ(file.nSitingHorz, 2);
+        EXPECT_EQ(file.nSitingVert, 2);
         ASSERT_EQ(file.frames.size(), (size_t)c.nFrames);
         for (int i = 0; i < c.nFrames; ++i) {
             const WebmFrame &frame = file.frames[(size_t)i];

@@ -161,13 +161,16 @@ case_picture() {
     # 1020 x 306; the scaler's few pixels of reach keep the ring flat.
     convert -size 1020x306 xc:'#4080c0' -depth 8 "$WORK/wide-fitted.ppm"
     local name geometry picture
+    local -a options
     for name in small wide; do
         if [[ $name == small ]]; then
             geometry="412 309 202 152" picture=$WORK/small.ppm
+            # The renderer's options for the water, which pelluna takes too.
+            options=(--wide --mode storm --scale-to-area --click-size 3 --auto-strength 20)
         else
-            geometry="2 231 1022 308" picture=$WORK/wide-fitted.ppm
+            geometry="2 231 1022 308" picture=$WORK/wide-fitted.ppm options=()
         fi
-        app_start "$PELLUNA" "$WORK/$name.ppm"
+        app_start "$PELLUNA" "${options[@]}" "$WORK/$name.ppm"
         poll 5000 geometry_is "$geometry" ||
             fail "$name: outer rectangle is '$(geometry)', expected '$geometry'"
         read -r CX CY _ _ <<<"$geometry"
@@ -196,14 +199,20 @@ case_no_display() {
     head -c 12 /dev/zero >>"$WORK/tiny.ppm"
     echo "not a picture" >"$WORK/bad.png"
     local how rc want
-    for how in no-runtime-dir empty-runtime-dir typo two-pictures missing-picture tiny-picture \
-        not-a-picture; do
+    for how in no-runtime-dir empty-runtime-dir wayland-no-runtime-dir typo two-pictures \
+        missing-picture tiny-picture not-a-picture; do
         local -a env_args=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR)
         local -a args=()
         want="pelluna: no X11 or Wayland display found (DISPLAY and WAYLAND_DISPLAY are unset); "
         want+="run it in a desktop session, or under a virtual X server: xvfb-run pelluna"
         case $how in
         empty-runtime-dir) env_args+=("XDG_RUNTIME_DIR=$RUNTIME_DIR") ;;
+        wayland-no-runtime-dir)
+            # libwayland's own complaint must not come first.
+            env_args+=(WAYLAND_DISPLAY=wayland-9)
+            want="pelluna: no X11 or Wayland display found (no answer from WAYLAND_DISPLAY=wayland-9, "
+            want+="and XDG_RUNTIME_DIR is unset)"
+            ;;
         typo) args=(--versoin) want="pelluna: unknown option '--versoin'; did you mean --version?" ;;
         two-pictures) args=(a.png b.png) want="pelluna: one picture at most, not 'a.png' and 'b.png'" ;;
         missing-picture)

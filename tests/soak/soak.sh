@@ -19,19 +19,20 @@ trap 'rm -rf "$dir"' EXIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=4}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-rss_kb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$1/status" 2>/dev/null; }
+. "$(dirname "$0")/sampler.sh"
 
 # The app starts in rain: one right click gives storm, two the mover.
 "$render" --ticks "$ticks" --right-click 0 --out "$dir/storm.png" &
-storm=$!
+storm=$! storm_start=$(started $!)
 "$render" --ticks "$ticks" --right-click 0 --right-click 0 --out "$dir/mover.png" &
-mover=$!
+mover=$! mover_start=$(started $!)
 start=$SECONDS
 echo "seconds  storm_rss_kb  mover_rss_kb"
 : >"$dir/samples"
 sleep 1
-while kill -0 "$storm" 2>/dev/null || kill -0 "$mover" 2>/dev/null; do
-  s=$(rss_kb "$storm") m=$(rss_kb "$mover")
+while :; do
+  s=$(sample_kb "$storm" "$storm_start") m=$(sample_kb "$mover" "$mover_start")
+  [[ -n $s || -n $m ]] || break
   line="$((SECONDS - start)) ${s:--} ${m:--}"
   echo "$line" | tee -a "$dir/samples"
   sleep 5

@@ -17,11 +17,7 @@ margin=${PELLUNA_SOAK_GROWTH_KB:-4096}
 dir=$(mktemp -d "${TMPDIR:-/tmp}/pelluna-video-soak-XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 
-rss_kb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$1/status" 2>/dev/null; }
-# When a process started (field 22 of its stat): once a run has ended its
-# number may name another process, or another's thread, which must not be
-# sampled as if it were the run.
-started() { awk '{ print $22 }' "/proc/$1/stat" 2>/dev/null; }
+. "$(dirname "$0")/sampler.sh"
 
 help=$("$render" --help)
 names=() pids=() starts=()
@@ -47,11 +43,8 @@ sleep 1
 while :; do
   line="$((SECONDS - start))" alive=0
   for i in "${!pids[@]}"; do
-    r=""
-    if [[ $(started "${pids[$i]}") == "${starts[$i]}" ]]; then
-      r=$(rss_kb "${pids[$i]}")
-      [[ -n $r ]] && alive=1
-    fi
+    r=$(sample_kb "${pids[$i]}" "${starts[$i]}")
+    [[ -n $r ]] && alive=1
     line+=" ${r:--}"
   done
   (( alive )) || break

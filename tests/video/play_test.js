@@ -14,12 +14,16 @@ const TICKS = 60;
 const FRAMES = TICKS + 1;
 const FRAME_S = 0.030;
 const RUN = ['--ticks', String(TICKS), '--click', '0:160,112', '--click', '30:60,50'];
-// The outputs, each with the codec ffprobe must find.
+// The outputs, each with the codec ffprobe must find and the chroma siting
+// it reads: centred where the bitstream or the container can say it (AV1's
+// sequence header cannot, and MP4 has no field for it).
+const MP4 = 'mov,mp4,m4a,3gp,3g2,mj2';
 const VIDEOS = [
-  {name: 'vp9.webm', args: [], codec: 'vp9', format: 'matroska,webm'},
-  {name: 'h264.mp4', args: [], codec: 'h264', format: 'mov,mp4,m4a,3gp,3g2,mj2'},
-  {name: 'av1.mp4', args: ['--codec', 'av1'], codec: 'av1', format: 'mov,mp4,m4a,3gp,3g2,mj2'},
-  {name: 'av1.webm', args: ['--codec', 'av1'], codec: 'av1', format: 'matroska,webm'},
+  {name: 'vp9.webm', args: [], codec: 'vp9', format: 'matroska,webm', siting: 'center'},
+  {name: 'h264.mp4', args: [], codec: 'h264', format: MP4, siting: 'center'},
+  {name: 'av1.mp4', args: ['--codec', 'av1'], codec: 'av1', format: MP4, siting: 'unspecified'},
+  {name: 'av1.webm', args: ['--codec', 'av1'], codec: 'av1', format: 'matroska,webm',
+   siting: 'center'},
 ];
 
 function options(argv) {
@@ -69,6 +73,8 @@ function probe(video, file) {
   check(s.pix_fmt === 'yuv420p', `${tag}: ${s.pix_fmt}`);
   const colour = [s.color_space, s.color_primaries, s.color_transfer, s.color_range].join(' ');
   check(colour === 'bt709 bt709 bt709 tv', `${tag}: colour ${colour}`);
+  const siting = s.chroma_location || 'unspecified';  // JSON leaves an unspecified one out
+  check(siting === video.siting, `${tag}: chroma ${siting}`);
   check(Number(s.nb_read_frames) === FRAMES, `${tag}: ${s.nb_read_frames} frames`);
   const duration = Number(info.format.duration);
   check(Math.abs(duration - FRAMES * FRAME_S) < 0.0005, `${tag}: duration ${duration} s`);

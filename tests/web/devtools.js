@@ -77,19 +77,33 @@ async function launch(options = {}) {
     });
   }
 
-  async function close() {
-    try {
-      await Promise.race([send('Browser.close'), new Promise((r) => setTimeout(r, 2000))]);
-    } catch (e) {
-      // already gone
-    }
-    const timer = setTimeout(() => child.kill('SIGKILL'), 3000);
-    await exited;
-    clearTimeout(timer);
-    fs.rmSync(profile, {recursive: true, force: true});
-  }
-
+  const close = () => closeBrowser(() => send('Browser.close'), child, exited, profile);
   return {send, on: (fn) => listeners.push(fn), close, stderr: () => stderr};
+}
+
+// Asks the browser to close (closing()), kills it if it has not within
+// seconds, and removes its profile. What the two drivers share.
+async function closeBrowser(closing, child, exited, profile) {
+  try {
+    await Promise.race([closing(), new Promise((r) => setTimeout(r, 3000))]);
+  } catch (e) {
+    // already gone
+  }
+  const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+  await exited;
+  clearTimeout(timer);
+  fs.rmSync(profile, {recursive: true, force: true});
+}
+
+// Polls evaluate(expression) until it is truthy; throws after ms.
+async function pollFor(evaluate, expression, ms) {
+  const end = Date.now() + (ms || 10000);
+  for (;;) {
+    const v = await evaluate(expression);
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${expression}`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
 }
 
 // A new page at url in a browser from launch(). Methods mirror the protocol.
@@ -120,15 +134,7 @@ async function openPage(browser, url) {
   }
 
   // Polls expression until it is truthy; throws after ms.
-  async function waitFor(expression, ms) {
-    const end = Date.now() + (ms || 10000);
-    for (;;) {
-      const v = await evaluate(expression);
-      if (v) return v;
-      if (Date.now() > end) throw new Error(`timed out waiting for ${expression}`);
-      await new Promise((r) => setTimeout(r, 20));
-    }
-  }
+  const waitFor = (expression, ms) => pollFor(evaluate, expression, ms);
 
   // A press and release of button ('left'/'right') at CSS pixel (x, y).
   async function click(x, y, button) {
@@ -166,4 +172,4 @@ async function openPage(browser, url) {
   return {send, evaluate, waitFor, click, key, tap, swipe, screenshot, errors};
 }
 
-module.exports = {launch, openPage};
+module.exports = {launch, openPage, closeBrowser, pollFor};

@@ -65,9 +65,32 @@ async function main() {
     for (const id of ids) same += await page.evaluate(PIXELS(id)) === want ? 1 : 0;
     c.check(same === 60, `60 GPU frames equal the CPU's (${same})`);
 
-    // The context is lost: every GPU surface carries on on the CPU.
+    // An asked resolution past a million cells: on the GPU it is kept (up
+    // to its cap), on the CPU it is held to a million.
+    const BIG = (id, engine) => `(async () => {
+      const c = document.createElement('canvas');
+      c.style.cssText = 'width: 1600px; height: 1000px';
+      document.body.append(c);
+      const r = await Ripple.attach(c, {picture: new ImageData(64, 40), paused: true, resolution: 1.5,
+                                        engine: '${engine}'});
+      r.addEventListener('resize', (e) => { r.resized = [e.detail.width, e.detail.height]; });
+      rs['${id}'] = r;
+      return [r.engine, r.width, r.height];
+    })()`;
+    const bigGpu = await page.evaluate(BIG('bigGpu', 'gpu'));
+    const bigCpu = await page.evaluate(BIG('bigCpu', 'cpu'));
+    c.check(bigGpu[0] === 'gpu' && bigGpu[1] * bigGpu[2] > 1000000 && bigGpu[1] * bigGpu[2] <= 4194304,
+            `on the GPU an asked resolution gives ${bigGpu[1]} × ${bigGpu[2]} cells, past a million`);
+    c.check(bigCpu[1] * bigCpu[2] <= 1000000, `on the CPU it is held to ${bigCpu[1]} × ${bigCpu[2]}`);
+
+    // The context is lost: every GPU surface carries on on the CPU, the big
+    // one rebuilt within a million cells, with a resize event.
     await page.evaluate(`gpuTest.loseGpuForTest()`);
     await page.waitFor(`Object.values(rs).every((r) => r.engine === 'cpu')`, 5000);
+    const after = await page.evaluate(`[rs.bigGpu.width, rs.bigGpu.height, rs.bigGpu.resized]`);
+    c.check(after[0] === bigCpu[1] && after[1] === bigCpu[2] &&
+            JSON.stringify(after[2]) === JSON.stringify([bigCpu[1], bigCpu[2]]),
+            `after the loss the big surface is ${after[0]} × ${after[1]}, with a resize event`);
     await page.evaluate(`rs.g0.drop(5, 5, 10, 800); rs.g0.step(3)`);
     c.check(await page.evaluate(PIXELS('g0')) !== want, 'after the loss the surface still steps and draws');
     c.check(page.errors.length === 0, `no uncaught errors (${page.errors.join('; ')})`);

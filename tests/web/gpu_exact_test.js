@@ -1,10 +1,12 @@
 // The GPU engine computes what the wasm engine computes, exactly: both maps
 // and the frame after every checked tick, for both kernels, tiny and odd and
 // large maps, drops on every edge and corner, strengths whose sums wrap 32
-// bits, and every automatic mode. Runs on SwiftShader, headless.
-// node gpu_exact_test.js --package DIR
+// bits, and every automatic mode. In chromium on SwiftShader, headless; with
+// --browser webkit in WebKitGTK on Mesa's llvmpipe under Xvfb.
+// node gpu_exact_test.js --package DIR [--browser chromium|webkit]
 'use strict';
 const {openModulePage} = require('./module_harness');
+const {SKIP} = require('./xvfb');
 
 const MAX = 2147483647, MIN = -2147483648;
 const RAIN = 1, MOVER = 2, STORM = 3;
@@ -45,11 +47,27 @@ const CASES = [
 async function main() {
   const args = process.argv.slice(2);
   const pkg = args[args.indexOf('--package') + 1];
-  const page = await openModulePage({package: pkg, webgl: true}, 'test/gpu.html');
+  const browser = args.includes('--browser') ? args[args.indexOf('--browser') + 1] : 'chromium';
+  const page = await openModulePage({package: pkg, webgl: true, browser}, 'test/gpu.html');
   let failed = 0;
   try {
     await page.waitFor('window.gpuPageReady === true', 20000);
-    if (!await page.evaluate('window.gpuReady')) throw new Error('no WebGL2 context on SwiftShader');
+    // The renderer as the browser names it (WebKit says only "Apple GPU").
+    const webgl2 = await page.evaluate(`(() => {
+      const gl = document.createElement('canvas').getContext('webgl2');
+      const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+      return gl && String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+    })()`);
+    console.log(`${browser}: ${await page.evaluate('navigator.userAgent')}; WebGL2: ${webgl2 || 'none'}`);
+    if (!webgl2 && browser !== 'chromium') {
+      // SwiftShader always gives chromium WebGL2; elsewhere its lack is the
+      // browser's, and the CPU engine's tests still run.
+      console.log(`SKIP: ${browser} gives no WebGL2 context here: no GPU engine to test`);
+      await page.close();
+      process.exit(SKIP);
+    }
+    // Where a canvas has WebGL2, the GPU engine must take it.
+    if (!await page.evaluate('window.gpuReady')) throw new Error(`${browser} has WebGL2, the GPU engine none`);
     for (const c of CASES) {
       const r = await page.evaluate(`runCase(${JSON.stringify(c)})`);
       // A case that ran no tick or checked nothing proves nothing.

@@ -100,13 +100,13 @@ const ELEMENT = `(async () => {
   el.setAttribute('src', '/picture.png');
   el.setAttribute('mode', 'storm');
   el.setAttribute('kernel', 'wide');
-  el.setAttribute('interactive', '');
+  el.setAttribute('static', '');
   document.body.append(el);
   const first = await el.ready;
   const out = {start: [first.mode, first.interactive, first.paused, !!first.canvas.isConnected]};
   el.setAttribute('mode', 'off');
   el.setAttribute('paused', '');
-  el.removeAttribute('interactive');
+  el.removeAttribute('static');
   out.changed = [first.mode, first.paused, first.interactive];
   el.setAttribute('kernel', 'normal');
   const second = await el.ready;
@@ -193,6 +193,9 @@ async function main() {
       ['a target that is no element', '', `Ripple.attach('#hero')`, /target must be an <img>/],
       ['a mode that does not exist', '', `Ripple.attach(document.body, {picture: '/picture.png', mode: 'hail'})`,
        /mode "hail"/],
+      ['a scaleToArea that is no boolean', '',
+       `Ripple.attach(document.body, {picture: '/picture.png', scaleToArea: 'yes'})`,
+       /scaleToArea takes true or false, not "yes"/],
     ];
     for (const [what, setup, call, want] of errors) {
       const e = await page.evaluate(ERROR(setup, call));
@@ -214,8 +217,8 @@ async function main() {
     c.check(corsImg === 'attached', `an <img> from another origin with CORS: ${corsImg}`);
 
     const e = await page.evaluate(ELEMENT);
-    c.check(e.start.join() === 'storm,true,false,true', `<pelluna-ripple>: starts as its attributes say (${e.start})`);
-    c.check(e.changed.join() === 'off,true,false', `<pelluna-ripple>: mode, paused, interactive apply (${e.changed})`);
+    c.check(e.start.join() === 'storm,false,false,true', `<pelluna-ripple>: starts as its attributes say (${e.start})`);
+    c.check(e.changed.join() === 'off,true,true', `<pelluna-ripple>: mode, paused, static apply (${e.changed})`);
     c.check(e.rebuilt, '<pelluna-ripple>: a new kernel builds a new surface with the same mode');
     c.check(e.resized[1] < e.resized[0], `<pelluna-ripple>: a narrower element, a narrower surface (${e.resized})`);
     c.check(e.src, '<pelluna-ripple>: a new src shows');

@@ -1,8 +1,12 @@
 // The module's canvases show exactly pelluna-render's frames for the same
-// picture and events: one instance, then two on one page in different modes
-// stepped in turn, one of them scaled by CSS to fractional pixels and
-// clicked through the real pointer path. node module_exact_test.js
-// --package DIR --render pelluna-render --work DIR [--engine simd|scalar]
+// picture and events: a start in each mode (and the element's in 'off'),
+// one instance, then two on one page in different modes stepped in turn,
+// one of them scaled by CSS to fractional pixels and clicked through the
+// real pointer path (or, where the driver has no pointer input, dropped
+// with drop() on the same cells), the first of a pair with its presets
+// scaled to its area, as pelluna-render's --scale-to-area.
+// node module_exact_test.js --package DIR --render pelluna-render --work DIR
+// [--engine simd|scalar|gpu] [--browser chromium|firefox|webkit]
 'use strict';
 const {execFileSync} = require('child_process');
 const fs = require('fs');
@@ -28,22 +32,29 @@ const SOLO = [
 const PAIR_A = {start: 'storm', script: [{tick: 3, drop: [10, 10]}, {tick: 20, mode: 'mover'}]};
 const PAIR_B = {start: 'rain', script: [{tick: 0, click: [70, 40]}, {tick: 10, click: [0, H - 1]},
                                          {tick: 16, click: [W - 1, 0]}, {tick: 26, click: [33, 21]}]};
+// attach({mode}) starts as --mode does, the moving source's draws on the
+// way included; then the next mode at tick 5 and drops, so that the
+// generator's later draws show.
+const CYCLE = ['rain', 'storm', 'mover', 'off'];
+const next = (mode) => CYCLE[(CYCLE.indexOf(mode) + 1) % 4];
+const STARTS = CYCLE.map((start) => ({start, script: [
+  {tick: 5, mode: next(start)}, {tick: 9, drop: [30, 20]}, {tick: 17, mode: next(next(start))}]}));
+const START_TICKS = 30;
 
-function renderFrames(opts, name, start, script) {
+function renderFrames(opts, name, start, script, ticks = TICKS, extra = []) {
   const dir = path.join(opts.work, name);
   fs.rmSync(dir, {recursive: true, force: true});
   fs.mkdirSync(dir, {recursive: true});
-  const args = ['--picture', path.join(opts.work, 'picture.png'), '--ticks', String(TICKS),
-                '--mode', start];
-  // The page's setMode walks the same cycle the right click does.
-  const cycle = ['rain', 'storm', 'mover', 'off'];
+  const args = ['--picture', path.join(opts.work, 'picture.png'), '--ticks', String(ticks),
+                '--mode', start, ...extra];
+  // The page's setMode changes the mode directly: to the next mode, that is
+  // what a right click does.
   let mode = start;
   for (const e of script) {
     if (e.mode) {
-      while (mode !== e.mode) {
-        args.push('--right-click', String(e.tick));
-        mode = cycle[(cycle.indexOf(mode) + 1) % 4];
-      }
+      if (e.mode !== next(mode)) throw new Error(`${name}: ${mode} to ${e.mode} is no right click`);
+      args.push('--right-click', String(e.tick));
+      mode = e.mode;
     } else {
       const [x, y] = e.drop || e.click;
       args.push('--click', `${e.tick}:${x},${y}`);
@@ -53,8 +64,21 @@ function renderFrames(opts, name, start, script) {
   return (t) => readPicture(path.join(dir, `frame-${String(t).padStart(5, '0')}.png`));
 }
 
+// The element in a mode, paused, at one cell per CSS pixel of its own
+// picture (the same PNG the renderer reads).
+const ELEMENT = (id, mode) => `(async () => {
+  const el = document.createElement('pelluna-ripple');
+  for (const [name, value] of [['src', '/picture.png'], ['mode', '${mode}'], ['paused', ''], ['resolution', '1']]) {
+    el.setAttribute(name, value);
+  }
+  document.body.append(el);
+  window.ripples = window.ripples || {};
+  const r = window.ripples['${id}'] = await el.ready;
+  return [r.width, r.height];
+})()`;
+
 // Makes a canvas with the picture as an ImageData and attaches a paused ripple.
-const ATTACH = (id, mode, css, resolution) => `(async () => {
+const ATTACH = (id, mode, css, resolution, more = '') => `(async () => {
   const c = document.createElement('canvas');
   c.id = '${id}';
   c.style.cssText = '${css}';
@@ -67,7 +91,7 @@ const ATTACH = (id, mode, css, resolution) => `(async () => {
   }
   window.ripples = window.ripples || {};
   const r = await Ripple.attach(c, {...window.testOptions, picture: d, paused: true, mode: '${mode}',
-                                    resolution: ${resolution}});
+                                    resolution: ${resolution}${more}});
   window.ripples['${id}'] = r;
   return [r.width, r.height, r.engine];
 })()`;
@@ -88,12 +112,17 @@ async function apply(page, id, e) {
   else if (e.drop) await page.evaluate(`${r}.drop(${e.drop[0]}, ${e.drop[1]})`);
   else {
     const [x, y] = await page.evaluate(CELL_CENTRE(id, e.click[0], e.click[1], B_EDGE));
-    await page.click(x, y, 'left');
+    if (page.click) await page.click(x, y, 'left');
+    else {
+      // drop() takes CSS pixels of the content box.
+      await page.evaluate(`(() => { const b = document.getElementById('${id}').getBoundingClientRect();
+        ${r}.drop(${x} - b.left - ${B_EDGE}, ${y} - b.top - ${B_EDGE}); })()`);
+    }
   }
 }
 
 async function compare(c, page, id, want, t, label) {
-  const v = await page.evaluate(readCanvasJs(id));
+  const v = await page.evaluate(readCanvasJs(id, `ripples['${id}'].canvas`));
   const got = {width: v.width, height: v.height, rgb: Buffer.from(v.rgb, 'base64')};
   const exp = want(t);
   const same = got.width === exp.width && got.height === exp.height && got.rgb.equals(exp.rgb);
@@ -112,14 +141,16 @@ async function main() {
   fs.mkdirSync(opts.work, {recursive: true});
   const pic = testPicture(W, H);
   fs.writeFileSync(path.join(opts.work, 'picture.png'), encodePng(pic));
+  const starts = STARTS.map((s) => renderFrames(opts, `start-${s.start}`, s.start, s.script, START_TICKS));
   const solo = renderFrames(opts, 'solo', 'rain', SOLO);
-  const pairA = renderFrames(opts, 'pair-a', PAIR_A.start, PAIR_A.script);
+  const pairA = renderFrames(opts, 'pair-a', PAIR_A.start, PAIR_A.script, TICKS, ['--scale-to-area']);
   const pairB = renderFrames(opts, 'pair-b', PAIR_B.start, PAIR_B.script);
 
   // simd and scalar: the wasm builds on the main thread; gpu: the SIMD
-  // build's drops with WebGL2's step and render, on SwiftShader.
+  // build's drops with WebGL2's step and render (SwiftShader in chromium).
   const engine = opts.engine || 'simd';
-  const query = {simd: '', scalar: '?scalar', gpu: '?engine=gpu'}[engine];
+  const browser = opts.browser || 'chromium';
+  const query = {simd: '?engine=cpu', scalar: '?scalar&engine=cpu', gpu: '?engine=gpu'}[engine];
   const page = await openModulePage({...opts, webgl: engine === 'gpu'}, `test/${query}`);
   try {
     await page.waitFor('window.moduleReady', 15000);
@@ -127,8 +158,37 @@ async function main() {
     const loaded = await page.evaluate(`performance.getEntriesByType('resource')
         .map((e) => e.name).filter((n) => n.endsWith('.wasm')).map((n) => n.split('/').pop()).join()`);
     const wantFile = engine === 'scalar' ? 'pelluna-scalar.wasm' : 'pelluna.wasm';
-    c.check(stats.simd === (engine !== 'scalar') && loaded === wantFile, `the ${engine} build runs (${loaded})`);
+    c.check(stats.simd === (engine !== 'scalar') && loaded === wantFile,
+            `${browser}: the ${engine} build runs (${loaded})`);
     await page.evaluate(`window.pictureRgb = '${pic.rgb.toString('base64')}'`);
+
+    // A start in each mode, each on a canvas of its own.
+    for (const [i, s] of STARTS.entries()) {
+      const id = `start-${s.start}`;
+      await page.evaluate(ATTACH(id, s.start, `width: ${W}px; height: ${H}px`, 1));
+      let differStart = 0;
+      for (let t = 0; t <= START_TICKS; ++t) {
+        if (!await compare(c, page, id, starts[i], t, id)) differStart++;
+        for (const e of s.script.filter((x) => x.tick === t)) await apply(page, id, e);
+        if (t < START_TICKS) await page.evaluate(`ripples['${id}'].step()`);
+      }
+      c.check(differStart === 0, `attach in ${s.start}, setMode('${next(s.start)}') at tick 5: ` +
+              `${START_TICKS + 1} frames equal pelluna-render --mode ${s.start}'s (${differStart} differ)`);
+      await page.evaluate(`ripples['${id}'].destroy()`);
+    }
+    // The element starts in 'off' as attach does.
+    const offStart = STARTS.findIndex((s) => s.start === 'off');
+    const elSize = await page.evaluate(ELEMENT('element-off', 'off'));
+    let differElement = 0;
+    for (let t = 0; t <= START_TICKS; ++t) {
+      if (!await compare(c, page, 'element-off', starts[offStart], t, 'element-off')) differElement++;
+      for (const e of STARTS[offStart].script.filter((x) => x.tick === t)) await apply(page, 'element-off', e);
+      if (t < START_TICKS) await page.evaluate(`ripples['element-off'].step()`);
+    }
+    c.check(elSize.join() === `${W},${H}` && differElement === 0,
+            `<pelluna-ripple mode="off"> (${elSize.join(' × ')}): ${START_TICKS + 1} frames equal ` +
+            `pelluna-render --mode off's (${differElement} differ)`);
+    await page.evaluate(`document.querySelector('pelluna-ripple').remove()`);
 
     // One instance, its canvas at the picture's own size.
     const size = await page.evaluate(ATTACH('solo', 'rain', `width: ${W}px; height: ${H}px`, 1));
@@ -146,7 +206,8 @@ async function main() {
 
     // Two at once: A at its own size in storm, B drawn by CSS at 1.51 times
     // with fractional CSS pixels and clicked; stepped in turn, B by twos.
-    await page.evaluate(ATTACH('a', PAIR_A.start, `width: ${W}px; height: ${H}px`, 1));
+    await page.evaluate(ATTACH('a', PAIR_A.start, `width: ${W}px; height: ${H}px`, 1,
+                               ', scaleToArea: true'));
     const bSize = await page.evaluate(ATTACH('b', PAIR_B.start,
         `width: ${W * 1.51}px; height: ${H * 1.51}px; border: 3px solid red; padding: 2.5px`, 1 / 1.51));
     c.check(bSize[0] === W && bSize[1] === H && bSize[2] === wantEngine,
@@ -163,8 +224,8 @@ async function main() {
       }
       if (t < TICKS) await page.evaluate(`ripples.a.step()`);
     }
-    c.check(differA === 0, `instance A (storm, mover) beside B: frames equal (${differA} differ)`);
-    c.check(differB === 0, `instance B (rain, clicks on a scaled canvas): frames equal (${differB} differ)`);
+    c.check(differA === 0, `instance A (storm, mover, scaled to its area) beside B: frames equal (${differA} differ)`);
+    c.check(differB === 0, `instance B (rain, ${page.click ? 'clicks' : 'drop()s'} on a scaled canvas): frames equal (${differB} differ)`);
     c.check(page.errors.length === 0, `no script errors (${page.errors.join('; ')})`);
   } finally {
     await page.close();

@@ -1,12 +1,24 @@
 // What the module's browser tests share: the package folder, the test page
 // and the examples served on one loopback port, pictures from a second port
-// (one with CORS, one without), and a fresh headless chromium on the page.
+// (one with CORS, one without; ?delay=MS answers that much later, and
+// /cancelled counts the delayed ones the browser gave up on), and a
+// fresh browser on the page: headless chromium through the DevTools
+// protocol, or with opts.browser 'firefox' firefox-esr through WebDriver
+// BiDi, or with 'webkit' WebKitGTK through WebDriver.
 'use strict';
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const {launch, openPage} = require('./devtools');
 const {encodePng} = require('./images');
+
+const DRIVERS = {chromium: './devtools', firefox: './bidi', webkit: './webdriver'};
+
+// Solid pictures for tests that tell one picture from another.
+function solidPicture(w, h, [r, g, b]) {
+  const rgb = Buffer.alloc(w * h * 3);
+  for (let i = 0; i < w * h; ++i) rgb.set([r, g, b], 3 * i);
+  return {width: w, height: h, rgb};
+}
 
 const TYPES = {'.html': 'text/html; charset=utf-8', '.mjs': 'text/javascript', '.js': 'text/javascript',
                '.wasm': 'application/wasm', '.png': 'image/png', '.css': 'text/css'};
@@ -42,8 +54,9 @@ function sendFile(res, file) {
 // Folders by address prefix: {'/pkg/': dir, ...}; files outside them are 404.
 function folderHandler(folders, extra) {
   return (req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    if (extra && extra(name, res)) return;
+    const url = new URL(req.url, 'http://x');
+    const name = decodeURIComponent(url.pathname);
+    if (extra && extra(name, res, url.searchParams)) return;
     for (const [prefix, dir] of Object.entries(folders)) {
       if (!name.startsWith(prefix)) continue;
       const rel = name.slice(prefix.length) || 'index.html';
@@ -56,18 +69,36 @@ function folderHandler(folders, extra) {
 }
 
 async function openModulePage(opts, page) {
-  const png = encodePng(testPicture(96, 64));
-  const pictures = (name, res) => {
-    if (name !== '/picture.png' && name !== '/cors/picture.png') return false;
-    const headers = {'Content-Type': 'image/png'};
+  const pngs = {'picture.png': encodePng(testPicture(96, 64)),
+                'red.png': encodePng(solidPicture(8, 8, [255, 0, 0])),
+                'blue.png': encodePng(solidPicture(8, 8, [0, 0, 255]))};
+  let cancelled = 0;  // delayed answers whose request the browser gave up first
+  const pictures = (name, res, query) => {
+    if (name === '/cancelled') {
+      res.writeHead(200, {'Content-Type': 'text/plain', 'Cache-Control': 'no-store'}).end(String(cancelled));
+      return true;
+    }
+    const file = name.replace(/^\/(cors\/)?/, '');
+    if (!Object.prototype.hasOwnProperty.call(pngs, file)) return false;
+    const headers = {'Content-Type': 'image/png', 'Cache-Control': 'no-store'};
     if (name.startsWith('/cors/')) headers['Access-Control-Allow-Origin'] = '*';
-    res.writeHead(200, headers).end(png);
+    const delay = Number(query.get('delay')) || 0;
+    let answered = false;
+    const timer = setTimeout(() => {
+      answered = true;
+      res.writeHead(200, headers).end(pngs[file]);
+    }, delay);
+    res.on('close', () => {
+      clearTimeout(timer);
+      if (!answered) cancelled++;
+    });
     return true;
   };
   const folders = {'/pkg/': opts.package, '/test/': path.join(__dirname, 'module')};
   if (opts.examples) folders['/examples/'] = opts.examples;
   const server = await listen(folderHandler(folders, pictures));
   const far = await listen(folderHandler({}, pictures));  // another origin
+  const {launch, openPage} = require(DRIVERS[opts.browser || 'chromium']);
   const browser = await launch({webgl: !!opts.webgl});
   const p = await openPage(browser, `http://127.0.0.1:${server.address().port}/${page || 'test/'}`);
   p.origin = `http://127.0.0.1:${server.address().port}`;

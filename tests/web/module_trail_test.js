@@ -139,7 +139,6 @@ const ELEMENT = `(async () => {
   const el = document.createElement('pelluna-ripple');
   el.setAttribute('src', '/picture.png');
   el.setAttribute('paused', '');
-  el.setAttribute('interactive', '');
   el.setAttribute('trail-spacing', '4');
   el.style.cssText = 'position: absolute; left: 300px; top: 20px; width: 96px; height: 64px';
   document.body.append(el);

@@ -259,6 +259,31 @@ async function phoneShowsSharpPixels(c, site) {
   }
 }
 
+// After Escape the page offers to start the program again: the button
+// loads a fresh instance, which shows its window and frames and ends on
+// Escape as the first did.
+async function restartRuns(c, page) {
+  const button = await page.evaluate(`(() => {
+    const b = document.getElementById('restart'), r = b.getBoundingClientRect();
+    return {shown: !b.hidden && r.width > 0, x: r.left + r.width / 2, y: r.top + r.height / 2};
+  })()`);
+  c.check(button.shown, 'after Escape the page shows its "Start again" button');
+  if (!button.shown) return;
+  await page.click(button.x, button.y, 'left');
+  const again = await page.waitFor(`window.pellunaStarts === 2 && window.pelluna.presents() > 5 &&
+      document.getElementById('status').textContent === '' &&
+      getComputedStyle(document.getElementById('canvas')).visibility === 'visible' &&
+      document.getElementById('restart').hidden`, 5000).catch(() => false);
+  const seen = again === true ? '' : await page.evaluate(`JSON.stringify([window.pellunaStarts,
+      window.pelluna.presents(), document.getElementById('status').textContent])`);
+  c.check(again === true, `the button starts a fresh instance that shows its window and ticks ${seen}`);
+  await page.key(27, 'Escape');
+  const status = await page.waitFor(
+      `(/ended/.test(document.getElementById('status').textContent) &&
+        document.getElementById('status').textContent)`, 3000).catch(() => '');
+  c.check(status === 'Pelluna ended (exit code 0)', `Escape ends the second instance too: "${status}"`);
+}
+
 async function main() {
   const opts = options(process.argv.slice(2), ['site', 'picture']);
   const c = checker(opts.artifacts);
@@ -295,6 +320,7 @@ async function main() {
         `(/ended/.test(document.getElementById('status').textContent) &&
           document.getElementById('status').textContent)`, 3000).catch(() => '');
     c.check(status === 'Pelluna ended (exit code 0)', `Escape: #status says "${status}"`);
+    await restartRuns(c, page);
     c.check(page.errors.length === 0, `no script errors (${page.errors.join('; ')})`);
   } finally {
     await page.close();

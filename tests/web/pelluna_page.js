@@ -21,9 +21,10 @@ function options(argv, required) {
   return opts;
 }
 
-// The canvas with that id as {width, height, rgb: base64}, read back from its 2D context.
-const readCanvasJs = (id) => `(() => {
-  const c = document.getElementById('${id}');
+// The canvas with that id (or that expression's) as {width, height, rgb:
+// base64}, read back from its 2D context.
+const readCanvasJs = (id, canvas) => `(() => {
+  const c = ${canvas || `document.getElementById('${id}')`};
   const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
   const n = c.width * c.height, rgb = new Uint8Array(n * 3);
   for (let i = 0; i < n; ++i) {

@@ -52,6 +52,12 @@ function get(port, rawPath, method) {
   const c = server.address().address;
   console.log(`${c === '127.0.0.1' ? 'ok  ' : 'FAIL'} listens on ${c} only`);
   if (c !== '127.0.0.1') failed++;
+  // A port in use: the program names the variable that picks another.
+  const busy = require('child_process').spawnSync(process.execPath,
+      [path.join(__dirname, '../../scripts/serve-web.js'), site, String(port)], {encoding: 'utf8'});
+  const named = busy.status === 1 && /port \d+ is in use; PORT=N bash scripts\/web\.sh/.test(busy.stderr);
+  console.log(`${named ? 'ok  ' : 'FAIL'} a busy port -> ${busy.status}: ${busy.stderr.trim()}`);
+  if (!named) failed++;
   server.close();
   fs.rmSync(base, {recursive: true, force: true});
   process.exit(failed ? 1 : 0);

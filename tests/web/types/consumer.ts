@@ -22,7 +22,8 @@ export async function start(img: HTMLImageElement, canvas: HTMLCanvasElement): P
   ripple.interactive = false;
   ripple.destroy();
 
-  const driven = await Ripple.attach(canvas, {picture: new URL('/hero.jpg', location.href), paused: true});
+  const driven = await Ripple.attach(canvas, {picture: new URL('/hero.jpg', location.href), paused: true,
+                                              signal: new AbortController().signal});
   driven.step(3);
   Ripple.configure({simdUrl: '/wasm/pelluna.wasm', scalarUrl: new URL('/wasm/s.wasm', location.href)});
   const inline: Ripple = await InlineRipple.attach(img, {trail: true, trailSpacing: 4, trailStrength: 100});
@@ -36,6 +37,8 @@ export async function start(img: HTMLImageElement, canvas: HTMLCanvasElement): P
   const element = document.createElement('pelluna-ripple');
   element.mode = 'rain';
   element.interactive = true;
+  element.dropSize = 20;
+  element.resolution = undefined;
   const attached: Ripple | null = await element.ready;
   console.log(attached?.ticks, element.ripple?.mode);
 
@@ -43,6 +46,8 @@ export async function start(img: HTMLImageElement, canvas: HTMLCanvasElement): P
   ripple.setMode('hail');
   // @ts-expect-error: width is read-only
   ripple.width = 3;
+  // @ts-expect-error: a drop's size is a number
+  await Ripple.attach(img, {dropSize: 'big'});
   // @ts-expect-error: a number is no picture
   await Ripple.attach(img, {picture: 42});
 }

@@ -1,9 +1,15 @@
-// Command line of pelluna-render: a pure parser, testable without a run.
-#ifndef PELLUNA_TOOLS_RENDER_ARGS_H
-#define PELLUNA_TOOLS_RENDER_ARGS_H
+// The command lines of pelluna-render and pelluna: one table of options,
+// a pure parser and the usage, testable without a run.
+#ifndef PELLUNA_CLI_RENDER_ARGS_H
+#define PELLUNA_CLI_RENDER_ARGS_H
 
 #include <string>
 #include <vector>
+
+#include "shell_presets.h"
+
+// The programs whose command lines the table holds.
+enum CliProgram { CLI_RENDER = 1, CLI_WINDOW = 2 };
 
 // What the output path asks for.
 enum RenderOutKind { OUT_PNG, OUT_FRAMES, OUT_GIF, OUT_WEBP, OUT_MP4, OUT_WEBM };
@@ -16,12 +22,16 @@ struct RenderEvent {
     int y;
 };
 
-// A parsed command line.
+// A parsed command line of either program (pelluna sets the fields of the
+// options it takes, and sPicture from its operand).
 struct RenderArgs {
     bool bHelp = false;
     bool bVersion = false;
     std::string sPicture;  // empty: the embedded picture
-    bool bWide = false;
+    std::string sScript;   // a recording to replay instead of events, ticks and kernel
+    bool bWide = false;    // also in shell, for the shell
+    // What the shell reads at start-up: the mode, the drops, the scaling.
+    SHELL_SETTINGS shell = ShellDefaultSettings();
     unsigned nTicks = 100;
     std::vector<RenderEvent> events;  // by tick; same tick in command-line order
     unsigned nThreads = 0;            // 0: one per processor the process may use
@@ -41,12 +51,21 @@ const unsigned kRenderMaxTicks = 1000000;
 // Most threads --threads accepts.
 const unsigned kRenderMaxThreads = 1024;
 
+// Largest drop size (a diameter) and strength (a height) the drop options take.
+const unsigned kCliMaxDropSize = 1000;
+const unsigned kCliMaxDropStrength = 100000;
+
 // Whether a path names an existing folder; lets the parser point an --out
 // without an ending at the folder's frames.
 typedef bool (*RENDER_IS_FOLDER_FN)(const std::string &sPath);
 
-// Parses argv[1..argc-1]. Returns true on success; otherwise false with a
-// one-line reason (no program name, no usage) in *pError.
+// Parses argv[1..argc-1] as program's command line. Returns true on
+// success; otherwise false with a one-line reason (no program name, no
+// usage) in *pError.
+bool ParseCommandLine(CliProgram program, int argc, const char *const *argv, RenderArgs *pArgs,
+                      std::string *pError, RENDER_IS_FOLDER_FN pfnIsFolder = nullptr);
+
+// ParseCommandLine for pelluna-render.
 bool ParseRenderArgs(int argc, const char *const *argv, RenderArgs *pArgs, std::string *pError,
                      RENDER_IS_FOLDER_FN pfnIsFolder = nullptr);
 
@@ -54,7 +73,10 @@ bool ParseRenderArgs(int argc, const char *const *argv, RenderArgs *pArgs, std::
 // the first that does not.
 bool CheckRenderClicks(const RenderArgs &args, int w, int h, std::string *pError);
 
-// The usage text with an example, ending in a newline.
+// A program's usage text, made from the table, ending in a newline.
+const char *CommandUsage(CliProgram program);
+
+// CommandUsage(CLI_RENDER).
 const char *RenderUsage(void);
 
-#endif  // PELLUNA_TOOLS_RENDER_ARGS_H
+#endif  // PELLUNA_CLI_RENDER_ARGS_H
