@@ -8,13 +8,13 @@
 
 #include <string>
 
-#include "entry.h"
+#include "pelluna/entry.h"
 #include "pelluna_version.h"
 #include "picture_fit.h"
 #include "picture_load.h"
 #include "render_args.h"
-#include "ripple_simd.h"
-#include "sdl2_desktop.h"
+#include "pelluna/ripple_simd.h"
+#include "pelluna/sdl2_desktop.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #ifndef PELLUNA_APP_SHELL_H
 #define PELLUNA_APP_SHELL_H
 
-#include "ripple.h"
+#include "pelluna/ripple.h"
 
 // The process's only ripple surface; zero-filled until WM_CREATE.
 extern RIPPLE g_Ripple;

@@ -1,7 +1,7 @@
 // The presets as the window shows them at 320 x 224, and their scaling.
 #include "shell_presets.h"
 
-#include "ripple.h"
+#include "pelluna/ripple.h"
 
 namespace {
 

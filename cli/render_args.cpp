@@ -7,7 +7,7 @@
 
 #include "option_suggest.h"
 #include "output_kinds.h"
-#include "ripple.h"
+#include "pelluna/ripple.h"
 
 #include <algorithm>
 #include <cstring>

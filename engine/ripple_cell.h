@@ -6,7 +6,7 @@
 #include <stddef.h>
 #include <string.h>
 
-#include "ripple.h"
+#include "pelluna/ripple.h"
 #include "wrap32.h"
 
 // v - v/32 with the shift rounding toward minus infinity; cannot overflow.

@@ -1,7 +1,7 @@
 // Drops: a disc of the current map set to one height.
 #include <stdint.h>
 
-#include "ripple.h"
+#include "pelluna/ripple.h"
 #include "ripple_drop.h"
 
 namespace {

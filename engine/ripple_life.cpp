@@ -2,8 +2,8 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "ripple.h"
-#include "ripple_pass.h"
+#include "pelluna/ripple.h"
+#include "ripple_life.h"
 #include "ripple_still.h"
 
 namespace {

@@ -10,6 +10,8 @@
 #include <stdint.h>
 
 #include "ripple_pass.h"
+#include "ripple_render.h"
+#include "ripple_step.h"
 
 namespace {
 
@@ -131,4 +133,11 @@ void RippleStepRender(RIPPLE *pRipple) {
     pRipple->pOldHeights = pRipple->pCurHeights;
     pRipple->pCurHeights = pNew;
     if (pass.nBands == 1) RippleHandOver(pRipple);
+}
+
+void RippleSetBandRunner(RIPPLE *pRipple, RIPPLE_RUN_BANDS_FN pfnRunBands, void *pContext,
+                         LONG nBands) {
+    pRipple->pfnRunBands = pfnRunBands;
+    pRipple->pRunBandsContext = pContext;
+    pRipple->nBands = nBands;
 }

@@ -1,11 +1,16 @@
 // Row kernels of the step and the render, one set per instruction set, and
-// the choice among them.
+// the choice among them. The scalar set (ripple_rows_scalar.cpp) is the
+// reference; the others are in a folder per family (x86/, wasm/), each
+// file built for its own set only, and each family lists its sets in its
+// ripple_sets_*.cpp (ripple_sets_none.cpp where the build has none). The
+// choice is ripple_dispatch.cpp's.
 #ifndef PELLUNA_ENGINE_RIPPLE_ROWS_H
 #define PELLUNA_ENGINE_RIPPLE_ROWS_H
 
 #include <stddef.h>
+#include <stdint.h>
 
-#include "ripple.h"
+#include "pelluna/ripple.h"
 
 // What the kernels work on: one tick of one surface.
 struct RIPPLE_ROWS {
@@ -45,9 +50,19 @@ extern const RIPPLE_KERNELS g_RippleAvx2;
 extern const RIPPLE_KERNELS g_RippleAvx512;
 extern const RIPPLE_KERNELS g_RippleWasm128;
 
-// The kernel sets this processor can run, widest first, ending with NULL.
-// Written once per target family (x86 or any other).
-const RIPPLE_KERNELS *const *RippleKernelsAvailable(void);
+// A set of this build's family and the CPU_* bits (cpu.h) it needs.
+struct RIPPLE_KERNEL_SET {
+    const RIPPLE_KERNELS *pKernels;
+    uint32_t uNeeds;
+};
+
+// The family's sets, widest first, the scalar one not among them, ending
+// with {NULL, 0}.
+extern const RIPPLE_KERNEL_SET g_aRippleSets[];
+
+// The sets this processor runs under the probe's mask, widest first, the
+// scalar one last; returns how many were written (at most nMax).
+int RippleKernelSets(const RIPPLE_KERNELS **ppSets, int nMax);
 
 // The set in use (the widest available unless forced).
 const RIPPLE_KERNELS *RippleKernels(void);

@@ -2,9 +2,10 @@
 // the previous one, then swaps the two pointers.
 #include <stddef.h>
 
-#include "ripple.h"
-#include "ripple_pass.h"
+#include "pelluna/ripple.h"
+#include "ripple_render.h"
 #include "ripple_rows.h"
+#include "ripple_step.h"
 #include "ripple_cell.h"
 
 namespace {

@@ -1,16 +1,10 @@
 // The timer tick and the automatic disturbance: rain, a moving source, storm.
-#include <stdint.h>
-
-#include "ripple.h"
+#include "pelluna/ripple.h"
 #include "ripple_pass.h"
-#include "ripple_random.h"
 #include "ripple_tick.h"
 #include "wrap32.h"
 
 namespace {
-
-// One generator per thread, never reseeded: every run draws the same numbers.
-thread_local uint32_t t_uRandomState = kRippleRandomStart;
 
 void RainTick(RIPPLE *p) {
     if (p->nAutoRate != 0 && RippleRandom(p, (UINT)p->nAutoRate) != 0) return;
@@ -54,17 +48,6 @@ void MoverTick(RIPPLE *p) {
 }
 
 }  // namespace
-
-uint32_t RippleRandomState(void) { return t_uRandomState; }
-
-void RippleSetRandomState(uint32_t uState) { t_uRandomState = uState; }
-
-UINT RippleRandom(RIPPLE *pRipple, UINT n) {
-    (void)pRipple;
-    if (n == 0) return 0;
-    t_uRandomState = t_uRandomState * 214013u + 2531011u;
-    return ((t_uRandomState >> 16) & 0x7FFFu) % n;
-}
 
 void RippleSetAuto(RIPPLE *pRipple, int nMode, int nRate, int nSize, int nStrength) {
     if (nMode == AUTO_OFF) {

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "win32.h"
+#include "pelluna/win32.h"
 
 static_assert(sizeof(LONG) == 4, "heights are 32-bit");
 static_assert((-1 >> 1) == -1 && (-33 >> 5) == -2, "right shifts of negatives are arithmetic");

@@ -1,5 +1,5 @@
 // The BMP picture decoder on any bytes.
-#include "bmp_file.h"
+#include "pelluna/bmp_file.h"
 #include "fuzz_picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t cbData) {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "bmp_file.h"
-#include "headless.h"
+#include "pelluna/bmp_file.h"
+#include "pelluna/headless.h"
 #include "resource_registry.h"
 
 namespace {

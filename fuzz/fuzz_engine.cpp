@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "fuzz_bytes.h"
-#include "headless.h"
-#include "ripple.h"
-#include "ripple_simd.h"
+#include "pelluna/headless.h"
+#include "pelluna/ripple.h"
+#include "pelluna/ripple_simd.h"
 
 namespace {
 
@@ -73,8 +73,7 @@ void Init(Run *pRun) {
     pRun->bLive = RippleInit(&pRun->r, pRun->hwnd, hbm, 30, FuzzU8(pIn) & 1) == 0;
     DeleteObject(hbm);
     if (pRun->bLive && pRun->config.nBands > 0) {
-        pRun->r.pfnRunBands = RunBandsBackwards;
-        pRun->r.nBands = pRun->config.nBands;
+        RippleSetBandRunner(&pRun->r, RunBandsBackwards, NULL, pRun->config.nBands);
     }
 }
 

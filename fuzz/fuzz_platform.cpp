@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_bytes.h"
-#include "headless.h"
+#include "pelluna/headless.h"
 #include "platform_control.h"
 
 namespace {

@@ -30,9 +30,8 @@ BandPool::~BandPool() {
 }
 
 void BandPool::Attach(RIPPLE *pRipple) {
-    pRipple->pfnRunBands = m_nThreads > 1 ? &BandPool::Run : nullptr;
-    pRipple->pRunBandsContext = this;
-    pRipple->nBands = (LONG)m_nThreads * kBandsPerThread;
+    RippleSetBandRunner(pRipple, m_nThreads > 1 ? &BandPool::Run : nullptr, this,
+                        (LONG)m_nThreads * kBandsPerThread);
 }
 
 bool BandPool::TakeBand(const Job &job, LONG *piBand) {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "ripple.h"
+#include "pelluna/ripple.h"
 
 class BandPool {
 public:

@@ -1,5 +1,5 @@
 // BMP through the stand-in's own reader of BMP file images.
-#include "bmp_file.h"
+#include "pelluna/bmp_file.h"
 #include "picture_decode.h"
 
 namespace {

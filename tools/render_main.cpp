@@ -17,8 +17,8 @@
 #include "render_run.h"
 #include "render_script.h"
 #include "video_output.h"
-#include "ripple_simd.h"
-#include "win32.h"
+#include "pelluna/ripple_simd.h"
+#include "pelluna/win32.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "band_pool.h"
-#include "headless.h"
+#include "pelluna/headless.h"
 #include "ripple_random.h"
 #include "shell.h"
 
@@ -128,7 +128,7 @@ void RunOnThisThread(RunState *pState, int *pnExitCode) {
     *pnExitCode = WinMain(GetModuleHandleA(NULL), NULL, szCmdLine, SW_SHOWNORMAL);
     HeadlessSetIdleHook(NULL, NULL);
     PlatformSetShellSettings(NULL);
-    g_Ripple.pfnRunBands = NULL;  // the pool ends here
+    RippleSetBandRunner(&g_Ripple, NULL, NULL, 0);  // the pool ends here
 }
 
 }  // namespace

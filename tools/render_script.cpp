@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "ripple.h"
+#include "pelluna/ripple.h"
 #include "shell.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "headless.h"
-#include "ripple.h"
+#include "pelluna/headless.h"
+#include "pelluna/ripple.h"
 
 namespace {
 

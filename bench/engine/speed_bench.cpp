@@ -11,12 +11,12 @@
 #include <benchmark/benchmark.h>
 
 #include "band_pool.h"
-#include "headless.h"
+#include "pelluna/headless.h"
 #include "headless_surface.h"
 #include "plain_ripple.h"
-#include "ripple.h"
+#include "pelluna/ripple.h"
 #include "ripple_pass.h"
-#include "ripple_simd.h"
+#include "pelluna/ripple_simd.h"
 
 namespace {
 
@@ -167,7 +167,7 @@ void BM_Threads(benchmark::State &state) {
     if (state.range(3) == 0) s.r.hbmFrame = NULL;
     TimeEngine(state, s);
     s.r.hbmFrame = hbmFrame;
-    s.r.pfnRunBands = NULL;
+    RippleSetBandRunner(&s.r, NULL, NULL, 0);
     Report(state, w, h);
 }
 

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ripple.h"
+#include "pelluna/ripple.h"
 #include "window_state.h"
 
 namespace {

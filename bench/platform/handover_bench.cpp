@@ -9,9 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "headless.h"
+#include "pelluna/headless.h"
 #include "pixel_rows.h"
-#include "win32.h"
+#include "pelluna/win32.h"
 
 namespace {
 

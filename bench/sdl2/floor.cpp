@@ -9,7 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "win32.h"
+#include "pelluna/win32.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <chrono>
 #include <vector>
 
-#include "ripple.h"
+#include "pelluna/ripple.h"
 #include "ripple_pass.h"
-#include "ripple_simd.h"
+#include "pelluna/ripple_simd.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "bmp_file.h"
+#include "pelluna/bmp_file.h"
 #include "gdi.h"
 #include "pixel_rows.h"
 

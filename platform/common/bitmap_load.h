@@ -4,7 +4,7 @@
 
 #include <stddef.h>
 
-#include "win32.h"
+#include "pelluna/win32.h"
 
 // A cx x cy bitmap from DIB rows of nBits (24 or 32): pTopRow is the top
 // row, the next row down is nStep bytes further (negative for bottom-up

@@ -1,7 +1,7 @@
 // BMP file images: BITMAPFILEHEADER, then a BITMAPCOREHEADER (OS/2) or a
 // BITMAPINFOHEADER or one of its longer forms (52 and 56 bytes, V4, V5),
 // then the palette or the colour masks, then the pixels.
-#include "bmp_file.h"
+#include "pelluna/bmp_file.h"
 
 #include <string.h>
 

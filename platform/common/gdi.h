@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform_state.h"
-#include "win32.h"
+#include "pelluna/win32.h"
 
 // Largest bitmap or client side, pixels; larger sizes fail.
 #define PLATFORM_MAX_SIDE 32767

@@ -91,8 +91,8 @@ bool DcSurface(HDC hdc, SURFACE *pSurf) {
 }
 
 void SurfacePresent(const SURFACE *pSurf, const RECT *prc) {
-    if (pSurf->hwnd != NULL && FindWindowRec(pSurf->hwnd) != NULL) {
-        BackendWindowPresent(pSurf->hwnd, prc);
+    if (g_Backend.pfnWindowPresent && pSurf->hwnd != NULL && FindWindowRec(pSurf->hwnd) != NULL) {
+        g_Backend.pfnWindowPresent(pSurf->hwnd, prc);
     }
 }
 

@@ -1,5 +1,5 @@
 // Atomic counters shared by threads.
-#include "win32.h"
+#include "pelluna/win32.h"
 
 LONG WINAPI InterlockedIncrement(LONG volatile *lpAddend) {
     return __atomic_add_fetch(lpAddend, 1, __ATOMIC_SEQ_CST);

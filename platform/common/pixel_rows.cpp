@@ -4,7 +4,8 @@
 
 #include <string.h>
 
-#include "pixel_rows_simd.h"
+#include "cpu.h"
+#include "pixel_rows_paths.h"
 
 namespace {
 
@@ -92,9 +93,11 @@ void RowFromDib24Plain(const BYTE *pSrc, uint32_t *pDst, int cx) {
 }
 
 int PixelRows24Paths(ROW_FROM_DIB24 *pPaths, int cMax) {
+    const uint32_t uHave = CpuFlags();
     int n = 0;
-    if (n < cMax && RowFromDib24Avx2Supported()) pPaths[n++] = RowFromDib24Avx2;
-    if (n < cMax && RowFromDib24Ssse3Supported()) pPaths[n++] = RowFromDib24Ssse3;
+    for (const PIXEL_ROWS_PATH *p = g_aPixelRowsPaths; p->pszName && n < cMax; ++p) {
+        if ((p->uNeeds & uHave) == p->uNeeds) pPaths[n++] = p->pfnFromDib24;
+    }
     if (n < cMax) pPaths[n++] = RowFromDib24Plain;
     return n;
 }

@@ -8,7 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "win32.h"
+#include "pelluna/win32.h"
 
 // Bytes per DIB row of cx pixels at nBits per pixel, rounded up to 4.
 size_t DibStride(int cx, int nBits);
@@ -33,8 +33,9 @@ typedef void (*ROW_FROM_DIB24)(const BYTE *pSrc, uint32_t *pDst, int cx);
 // The plain converter, the reference of every other.
 void RowFromDib24Plain(const BYTE *pSrc, uint32_t *pDst, int cx);
 
-// The converters this processor can run, fastest first, the plain one
-// last; returns how many were written (at most cMax).
+// The converters this processor runs under the probe's mask (cpu.h),
+// fastest first, the plain one last; returns how many were written (at
+// most cMax).
 int PixelRows24Paths(ROW_FROM_DIB24 *pPaths, int cMax);
 
 // Copies cx pixels from pSrc to pDst and reports the span [*pLeft, *pRight)

@@ -3,7 +3,7 @@
 #ifndef PELLUNA_PLATFORM_CONTROL_H
 #define PELLUNA_PLATFORM_CONTROL_H
 
-#include "win32.h"
+#include "pelluna/win32.h"
 
 // Forgets every window (no messages are sent), class, timer, queued message,
 // pending quit, tick count, bitmap override and failure plan. GDI objects and

@@ -15,7 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "win32.h"
+#include "pelluna/win32.h"
 #include "window_state.h"
 
 // Fixed handle values (never produced by NewHandleValue).

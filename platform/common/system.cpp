@@ -22,8 +22,9 @@ int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
 }
 
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
-    return BackendMessageBox(hWnd, lpText != NULL ? lpText : "", lpCaption != NULL ? lpCaption : "",
-                             uType);
+    if (!g_Backend.pfnMessageBox) return IDOK;
+    return g_Backend.pfnMessageBox(hWnd, lpText != NULL ? lpText : "",
+                                   lpCaption != NULL ? lpCaption : "", uType);
 }
 
 namespace {

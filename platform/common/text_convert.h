@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "win32.h"
+#include "pelluna/win32.h"
 
 // A NUL-terminated text in the other form; what cannot be converted
 // becomes '?'. NULL gives an empty text.

@@ -74,7 +74,7 @@ HWND CreateWindowFrom(CREATE_ARGS *pArgs, const WINDOW_CLASS_REC *pc) {
     HWND hwnd = HandleFromValue<HWND>(v);
     pw->hwnd = hwnd;
     Platform().windows[v] = pw;
-    BackendWindowCreated(hwnd);
+    if (g_Backend.pfnWindowCreated) g_Backend.pfnWindowCreated(hwnd);
     // Both creation messages point at the arguments, lpParam among them.
     CREATESTRUCTW &csw = pArgs->csw;
     csw.x = cs.x;
@@ -139,7 +139,7 @@ void RemoveWindow(HWND hwnd) {
     if (pw == NULL) return;
     KillWindowTimers(hwnd);
     DropWindowMessages(hwnd);
-    BackendWindowDestroyed(hwnd);
+    if (g_Backend.pfnWindowDestroyed) g_Backend.pfnWindowDestroyed(hwnd);
     Platform().windows.erase(ValueOfHandle(hwnd));
     if (!pw->bLent) BlockFree(pw->st.pPixels);
     delete pw;

@@ -138,7 +138,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     if (nCmdShow != SW_SHOWNORMAL) SendMessageA(hWnd, WM_SHOWWINDOW, bShow ? TRUE : FALSE, 0);
     if ((pw = FindWindowRec(hWnd)) == NULL) return bWasVisible;
     SetVisible(pw, bShow);
-    BackendWindowChanged(hWnd);
+    if (g_Backend.pfnWindowChanged) g_Backend.pfnWindowChanged(hWnd);
     EraseNow(hWnd);
     return bWasVisible;
 }
@@ -173,7 +173,7 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
     } else if (uFlags & SWP_HIDEWINDOW) {
         SetVisible(pw, false);
     }
-    BackendWindowChanged(hWnd);
+    if (g_Backend.pfnWindowChanged) g_Backend.pfnWindowChanged(hWnd);
     EraseNow(hWnd);
     SendPlacement(hWnd, bMoved, bSized);
     return TRUE;

@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "win32.h"
+#include "pelluna/win32.h"
 
 typedef struct tagWINDOW_STATE {
     RECT rcWindow;  // outer rectangle, screen coordinates

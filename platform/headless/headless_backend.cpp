@@ -42,10 +42,6 @@ void BackendScreenSize(int *pcx, int *pcy) {
     *pcy = Headless().cyScreen;
 }
 
-void BackendWindowCreated(HWND hwnd) { (void)hwnd; }
-void BackendWindowChanged(HWND hwnd) { (void)hwnd; }
-void BackendWindowDestroyed(HWND hwnd) { (void)hwnd; }
-
 void BackendWindowPresent(HWND hwnd, const RECT *prc) {
     // The pixels stay in the window state for HeadlessReadClient.
     HEADLESS_STATE &h = Headless();
@@ -63,3 +59,6 @@ int BackendMessageBox(HWND hwndOwner, LPCSTR lpText, LPCSTR lpCaption, UINT uTyp
     h.lastBox.hwndOwner = hwndOwner;
     return IDOK;
 }
+
+// No screen: nothing to do for a window's life.
+const BACKEND g_Backend = {NULL, NULL, NULL, BackendWindowPresent, BackendMessageBox};

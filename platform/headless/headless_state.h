@@ -3,7 +3,7 @@
 #ifndef PELLUNA_PLATFORM_HEADLESS_STATE_H
 #define PELLUNA_PLATFORM_HEADLESS_STATE_H
 
-#include "headless.h"
+#include "pelluna/headless.h"
 
 struct HEADLESS_STATE {
     DWORD dwNow;  // virtual milliseconds since the last reset

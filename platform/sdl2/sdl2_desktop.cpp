@@ -1,6 +1,6 @@
 // What the native program's main() sets up before WinMain: the work area
 // for fitting its picture, and the picture served for the embedded one.
-#include "sdl2_desktop.h"
+#include "pelluna/sdl2_desktop.h"
 
 #include "backend.h"
 #include "platform_control.h"

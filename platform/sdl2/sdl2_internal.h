@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "win32.h"
+#include "pelluna/win32.h"
 
 // Starts SDL's video on first use. Without a display it prints one line on
 // standard error and ends the process with code 1: Win32 has no way to

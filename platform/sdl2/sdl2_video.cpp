@@ -1,4 +1,5 @@
-// SDL start-up, the clock and the screen size.
+// SDL start-up, the clock and the screen size, and the back end's driver
+// table.
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -109,3 +110,6 @@ void BackendScreenSize(int *pcx, int *pcy) {
     *pcx = mode.w;
     *pcy = mode.h;
 }
+
+const BACKEND g_Backend = {BackendWindowCreated, BackendWindowChanged, BackendWindowDestroyed,
+                           BackendWindowPresent, BackendMessageBox};

@@ -1,7 +1,7 @@
 // The page's start-up code: main() has the page check the input record,
 // hands the program to WinMain as the Windows loader would and shows the
 // page the exit code when it returns.
-#include "entry.h"
+#include "pelluna/entry.h"
 #include "web_internal.h"
 
 int main(int argc, char **argv) {

@@ -6,7 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "win32.h"
+#include "pelluna/win32.h"
 
 // Input as the page queues it.
 enum WEB_INPUT_KIND {

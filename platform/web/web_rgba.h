@@ -8,7 +8,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "win32.h"
+#include "pelluna/win32.h"
 
 // One pixel: the little-endian word 0xFFBBGGRR (WebAssembly is little-endian).
 static inline void RgbaPixel(uint32_t v, uint8_t *pDst) {
@@ -17,7 +17,7 @@ static inline void RgbaPixel(uint32_t v, uint8_t *pDst) {
 }
 
 // n pixels. One definition per build: web_rgba_scalar.cpp, or
-// web_rgba_wasm128.cpp in the library of the SIMD engine.
+// wasm/web_rgba_wasm128.cpp in the library of the SIMD engine.
 void WebToRgba(const uint32_t *pSrc, uint8_t *pDst, int n);
 
 // The WebAssembly SIMD converter by its own name, for the test that

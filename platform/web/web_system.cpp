@@ -1,4 +1,5 @@
-// The page's clock, the screen size and the message box.
+// The page's clock, the screen size and the message box, and the back
+// end's driver table.
 #include "backend.h"
 #include "web_internal.h"
 
@@ -12,3 +13,6 @@ int BackendMessageBox(HWND hwndOwner, LPCSTR lpText, LPCSTR lpCaption, UINT uTyp
     pelluna_web_alert(lpText, lpCaption);
     return IDOK;
 }
+
+const BACKEND g_Backend = {BackendWindowCreated, BackendWindowChanged, BackendWindowDestroyed,
+                           BackendWindowPresent, BackendMessageBox};

@@ -23,6 +23,7 @@ void Unite(RECT *pDst, const RECT &rc) {
 // Nothing waits on this clock: ticks come from the page's own timing.
 DWORD BackendNow(void) { return 0; }
 
+// No input source: GetMessageA reports the dead end instead of waiting.
 BOOL BackendWait(BOOL bHasDue, DWORD dwDue) {
     (void)bHasDue;
     (void)dwDue;
@@ -34,10 +35,6 @@ void BackendScreenSize(int *pcx, int *pcy) {
     *pcy = 16384;
 }
 
-void BackendWindowCreated(HWND hwnd) { (void)hwnd; }
-void BackendWindowChanged(HWND hwnd) { (void)hwnd; }
-void BackendWindowDestroyed(HWND hwnd) { (void)hwnd; }
-
 void BackendWindowPresent(HWND hwnd, const RECT *prc) {
     const WINDOW_STATE *pState = PlatformWindowState(hwnd);
     if (!pState || !pState->pBackend || !pState->pPixels) return;
@@ -46,10 +43,5 @@ void BackendWindowPresent(HWND hwnd, const RECT *prc) {
     if (s->pRgba && WebRgbaRect(pState, prc, s->pRgba, &rc)) Unite(&s->rcDirty, rc);
 }
 
-int BackendMessageBox(HWND hwndOwner, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
-    (void)hwndOwner;
-    (void)lpText;
-    (void)lpCaption;
-    (void)uType;
-    return IDOK;
-}
+// The page owns the windows' lives, and message boxes are not shown.
+const BACKEND g_Backend = {NULL, NULL, NULL, BackendWindowPresent, NULL};

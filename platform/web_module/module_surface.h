@@ -7,7 +7,7 @@
 #include <stdint.h>
 
 #include "module_record.h"
-#include "ripple.h"
+#include "pelluna/ripple.h"
 
 struct MODULE_SURFACE {
     RIPPLE ripple;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "ripple.h"
+#include "pelluna/ripple.h"
 #include "shell_presets.h"
 
 namespace {

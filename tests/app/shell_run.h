@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "headless.h"
+#include "pelluna/headless.h"
 #include "shell.h"
 
 // One step of a run: gets the newest live window (NULL if none).

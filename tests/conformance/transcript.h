@@ -5,7 +5,7 @@
 
 #include <stddef.h>
 
-#include "win32.h"
+#include "pelluna/win32.h"
 
 // A line that must be the same everywhere.
 void Out(const char *pszFormat, ...) __attribute__((format(printf, 1, 2)));

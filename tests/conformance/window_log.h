@@ -3,7 +3,7 @@
 #ifndef PELLUNA_TESTS_CONFORMANCE_WINDOW_LOG_H
 #define PELLUNA_TESTS_CONFORMANCE_WINDOW_LOG_H
 
-#include "win32.h"
+#include "pelluna/win32.h"
 
 const UINT kAppMessage = 0x8001;  // WM_APP + 1
 

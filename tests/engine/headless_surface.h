@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "headless.h"
-#include "ripple.h"
+#include "pelluna/headless.h"
+#include "pelluna/ripple.h"
 
 // Pixels of a w x h test picture: 24-bit BGR rows top-down, stride bytes each.
 struct TestPicture {

@@ -1,6 +1,7 @@
-// Every instruction set the dispatch can choose, the fused pass and the row
-// bands match the plain port bit for bit on random surfaces, heights at the
-// 32-bit extremes included.
+// The choice of the instruction set (forced by name, or by the processor
+// probe's mask), and the row bands on every set against the plain port.
+// Each set against the plain port on its own is the kernel harness's
+// (tests/checkasm/).
 #include <string.h>
 
 #include <algorithm>
@@ -10,13 +11,23 @@
 
 #include <gtest/gtest.h>
 
-#include "headless.h"
-#include "ripple_simd.h"
+#include "cpu.h"
+#include "pelluna/headless.h"
+#include "pelluna/ripple_simd.h"
+#include "ripple_life.h"
+#include "ripple_rows.h"
 #include "ripple_twin.h"
 
 namespace {
 
-const char *const kSets[] = {"scalar", "sse2", "avx2", "avx512"};
+// The names of the sets this processor runs, widest first.
+std::vector<std::string> SetNames(void) {
+    const RIPPLE_KERNELS *apSets[8];
+    int n = RippleKernelSets(apSets, 8);
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) names.push_back(apSets[i]->pszName);
+    return names;
+}
 
 // Runs the bands on threads of their own, in reverse order of index, and
 // keeps the band count the engine asked for in *pContext.
@@ -29,12 +40,17 @@ void RunBandsOnThreads(void *pContext, LONG nBands, RIPPLE_BAND_FN pfnBand, void
 
 class RipplePaths : public ::testing::Test {
 protected:
-    void TearDown() override { RippleSimdForce(NULL); }
+    void TearDown() override {
+        CpuSetMask(CPU_ALL);
+        RippleSimdForce(NULL);
+    }
 };
 
-TEST_F(RipplePaths, TheChosenSetIsOneOfTheKnownAndForcingIsChecked) {
+TEST_F(RipplePaths, TheChosenSetIsTheWidestAndForcingIsChecked) {
     std::string name = RippleSimdName();
-    EXPECT_NE(std::find(std::begin(kSets), std::end(kSets), name), std::end(kSets)) << name;
+    std::vector<std::string> names = SetNames();
+    EXPECT_EQ(names.front(), name);
+    EXPECT_EQ(names.back(), "scalar");
     EXPECT_TRUE(RippleSimdForce("scalar"));
     EXPECT_STREQ(RippleSimdName(), "scalar");
     EXPECT_FALSE(RippleSimdForce("mmx"));
@@ -43,16 +59,20 @@ TEST_F(RipplePaths, TheChosenSetIsOneOfTheKnownAndForcingIsChecked) {
     EXPECT_EQ(RippleSimdName(), name);
 }
 
-TEST_F(RipplePaths, EverySetMatchesThePlainPort) {
-    int nForced = 0;
-    for (const char *pszSet : kSets) {
-        if (!RippleSimdForce(pszSet)) continue;
-        ++nForced;
-        ForEachTwinRun(pszSet, [](const std::string &what, const Twin &t) {
-            ASSERT_EQ(t.Difference(), "") << what;
-        });
-    }
-    EXPECT_GE(nForced, 1);
+// The mask hides sets from the choice and from forcing alike; the scalar
+// set is never hidden.
+TEST_F(RipplePaths, TheProbesMaskForcesAPath) {
+    CpuSetMask(0);
+    EXPECT_EQ(SetNames(), std::vector<std::string>{"scalar"});
+    EXPECT_TRUE(RippleSimdForce(NULL));
+    EXPECT_STREQ(RippleSimdName(), "scalar");
+    CpuSetMask(CPU_SSE2);
+    std::vector<std::string> names = SetNames();
+    EXPECT_EQ(std::find(names.begin(), names.end(), "avx2"), names.end());
+    EXPECT_EQ(RippleSimdForce("avx2"), FALSE);
+    CpuSetMask(CPU_ALL);
+    EXPECT_TRUE(RippleSimdForce(NULL));
+    EXPECT_EQ(RippleSimdName(), SetNames().front());
 }
 
 // A frame bitmap for a hand-built surface, holding its first frame.
@@ -88,8 +108,9 @@ const BandCase kBandCases[] = {
 // Any band count gives the serial result, on every set, and the bands hand
 // every row of it to the frame bitmap.
 TEST_F(RipplePaths, RowBandsOnThreadsMatchOneBand) {
-    for (const char *pszSet : kSets) {
-        if (!RippleSimdForce(pszSet)) continue;
+    for (const std::string &sSet : SetNames()) {
+        const char *pszSet = sSet.c_str();
+        ASSERT_TRUE(RippleSimdForce(pszSet));
         for (int wide = 0; wide < 2; ++wide) {
             for (const BandCase &c : kBandCases) {
                 std::string what = std::string(pszSet) + " " + std::to_string(c.h) + " rows, " +
@@ -97,9 +118,7 @@ TEST_F(RipplePaths, RowBandsOnThreadsMatchOneBand) {
                 Twin t(c.w, c.h, wide != 0, kSteep, (uint32_t)(c.nAsked * 7 + wide));
                 GiveFrameBitmap(&t.f);
                 LONG nRun = 0;
-                t.f.r.pfnRunBands = RunBandsOnThreads;
-                t.f.r.pRunBandsContext = &nRun;
-                t.f.r.nBands = c.nAsked;
+                RippleSetBandRunner(&t.f.r, RunBandsOnThreads, &nRun, c.nAsked);
                 for (int tick = 0; tick < 3; ++tick) {
                     t.Tick();
                     ASSERT_EQ(nRun, c.nRun) << what;

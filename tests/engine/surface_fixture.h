@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "ripple.h"
+#include "pelluna/ripple.h"
 #include "ripple_still.h"
 
 struct SurfaceFixture {

@@ -2,7 +2,7 @@
 // handle, the joined command line and SW_SHOWDEFAULT.
 #include <string.h>
 
-#include "win32.h"
+#include "pelluna/win32.h"
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd) {
     bool bOk = hInstance == GetModuleHandleA(NULL) && hInstance != NULL && hPrevInstance == NULL &&

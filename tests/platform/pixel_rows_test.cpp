@@ -1,11 +1,12 @@
-// The 24-bit row converters against the plain one, and the changed-span copy
-// against a brute-force comparison.
+// The plain 24-bit row converter and the mask that hides the others, and
+// the changed-span copy against a brute-force comparison.
 #include <gtest/gtest.h>
 
 #include <stdint.h>
 
 #include <vector>
 
+#include "cpu.h"
 #include "pixel_rows.h"
 
 namespace {
@@ -15,32 +16,19 @@ uint32_t Noise(uint32_t *pState) {
     return *pState >> 8;
 }
 
-// Every path the processor can run, at every width up to a few vectors and
-// a wide one, from sources that start at each byte offset. The source
-// buffer ends at the row's last byte, so a read past it shows in the
-// sanitizer build.
-TEST(PixelRows, EveryConverterGivesThePlainBytes) {
+// The plain converter, the reference of every other (tests/checkasm/ runs
+// each against it): bytes blue, green, red, the unused byte zero. The
+// processor probe's mask leaves it alone.
+TEST(PixelRows, ThePlainConverterAndTheMask) {
     ROW_FROM_DIB24 paths[8];
     int nPaths = PixelRows24Paths(paths, 8);
     ASSERT_GE(nPaths, 1);
     EXPECT_EQ(&RowFromDib24Plain, paths[nPaths - 1]);
-    uint32_t uState = 7;
-    std::vector<int> widths;
-    for (int cx = 1; cx <= 40; ++cx) widths.push_back(cx);
-    widths.push_back(1920);
-    for (int cx : widths) {
-        for (int offset = 0; offset < 4; ++offset) {
-            std::vector<BYTE> src((size_t)offset + 3 * (size_t)cx);
-            for (BYTE &b : src) b = (BYTE)Noise(&uState);
-            std::vector<uint32_t> want((size_t)cx, 0xDEADBEEFu);
-            RowFromDib24Plain(src.data() + offset, want.data(), cx);
-            for (int i = 0; i < nPaths; ++i) {
-                std::vector<uint32_t> got((size_t)cx, 0xDEADBEEFu);
-                paths[i](src.data() + offset, got.data(), cx);
-                ASSERT_EQ(want, got) << "path " << i << ", " << cx << " pixels, offset " << offset;
-            }
-        }
-    }
+    CpuSetMask(0);
+    EXPECT_EQ(1, PixelRows24Paths(paths, 8));
+    EXPECT_EQ(&RowFromDib24Plain, paths[0]);
+    CpuSetMask(CPU_ALL);
+    EXPECT_EQ(nPaths, PixelRows24Paths(paths, 8));
     // The plain one itself: bytes blue, green, red, unused byte zero.
     const BYTE bgr[] = {0x01, 0x02, 0x03, 0xFA, 0xFB, 0xFC};
     uint32_t px[2];

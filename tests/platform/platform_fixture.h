@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "headless.h"
-#include "win32.h"
+#include "pelluna/headless.h"
+#include "pelluna/win32.h"
 
 // What the recording window procedure saw, and an optional handler that
 // may answer a message itself (return true and set *pResult).

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "render_args.h"
-#include "ripple.h"
+#include "pelluna/ripple.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The stand-in's start-up code: the arguments joined into one command line
 // for WinMain, the way the Windows loader passes them.
-#include "entry.h"
+#include "pelluna/entry.h"
 
 #include <string>
 
-#include "win32.h"
+#include "pelluna/win32.h"
 
 int PlatformStartWinMain(int argc, char **argv) {
     std::string strCmdLine;
