@@ -3,7 +3,7 @@
 // one instance, then two on one page in different modes stepped in turn,
 // one of them scaled by CSS to fractional pixels and clicked through the
 // real pointer path. node module_exact_test.js --package DIR --render
-// pelluna-render --work DIR [--engine simd|scalar|gpu] [--browser chromium|firefox]
+// pelluna-render --work DIR [--engine simd|scalar|gpu|worker] [--browser chromium|firefox]
 'use strict';
 const {execFileSync} = require('child_process');
 const fs = require('fs');
@@ -139,10 +139,12 @@ async function main() {
   const pairB = renderFrames(opts, 'pair-b', PAIR_B.start, PAIR_B.script);
 
   // simd and scalar: the wasm builds on the main thread; gpu: the SIMD
-  // build's drops with WebGL2's step and render, on SwiftShader.
+  // build's drops with WebGL2's step and render, on SwiftShader; worker:
+  // the SIMD build's drops here, its step and render in a Worker (where a
+  // step() resolves only once the Worker's frame shows).
   const engine = opts.engine || 'simd';
   const browser = opts.browser || 'chromium';
-  const query = {simd: '', scalar: '?scalar', gpu: '?engine=gpu'}[engine];
+  const query = {simd: '', scalar: '?scalar', gpu: '?engine=gpu', worker: '?engine=worker'}[engine];
   const page = await openModulePage({...opts, webgl: engine === 'gpu'}, `test/${query}`);
   try {
     await page.waitFor('window.moduleReady', 15000);
@@ -185,7 +187,7 @@ async function main() {
     // One instance, its canvas at the picture's own size.
     const size = await page.evaluate(ATTACH('solo', 'rain', `width: ${W}px; height: ${H}px`, 1));
     c.check(size[0] === W && size[1] === H, `solo surface is ${size[0]} × ${size[1]} cells`);
-    const wantEngine = engine === 'gpu' ? 'gpu' : 'cpu';
+    const wantEngine = {gpu: 'gpu', worker: 'worker'}[engine] || 'cpu';
     c.check(size[2] === wantEngine, `the surface runs on the ${size[2]} engine (${wantEngine} wanted)`);
     let differ = 0;
     for (let t = 0; t <= TICKS; ++t) {
