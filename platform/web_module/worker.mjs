@@ -10,7 +10,7 @@ let ex = null;
 let rect = 0;              // the dirty rectangle's four int32
 let modeOff = 0;
 let queue = [];            // messages that came before the engine
-const surfaces = new Map();  // id -> {s, sink, w, h, canvas, context, image, gen, unchanged}
+const surfaces = new Map();  // id -> {s, sink, w, h, canvas, context, image, gen, unchanged, done}
 
 const imports = {
   env: {emscripten_notify_memory_growth() {}},
@@ -65,7 +65,7 @@ function newSurface({id, rgba, width: w, height: h, wide, cur, old}) {
   heights(s, w, h, 1).set(old);
   const canvas = new OffscreenCanvas(w, h);
   surfaces.set(id, {s, sink, w, h, canvas, context: canvas.getContext('2d', {alpha: false}),
-                    image: null, gen: 0, unchanged: 0});
+                    image: null, gen: 0, unchanged: 0, done: 0});
 }
 
 function heights(s, w, h, old) {
@@ -97,6 +97,7 @@ function ticks({id, list, gen, show}) {
     ex.pelluna_spans_clear(t.sink);
     t.unchanged = watch && ex.pelluna_surface_unchanged(t.s) ? t.unchanged + 1 : 0;
   }
+  t.done += list.length;
   if (!show) return;
   let bitmap = null;
   // The whole frame each time: a transferred canvas starts blank.
@@ -104,7 +105,7 @@ function ticks({id, list, gen, show}) {
     t.context.putImageData(frameImage(t), 0, 0);
     bitmap = t.canvas.transferToImageBitmap();
   }
-  self.postMessage({type: 'frame', id, seq: show.seq, gen, unchanged: t.unchanged, bitmap},
+  self.postMessage({type: 'frame', id, seq: show.seq, gen, unchanged: t.unchanged, done: t.done, bitmap},
                    bitmap ? [bitmap] : []);
 }
 

@@ -98,6 +98,7 @@ export function workerSurface(me, engine, s, rgba, onError) {
   let seq = 0;          // frames asked for
   let inFlight = 0;
   let unshown = false;  // ticks sent since the last frame asked for
+  let done = 0;         // ticks the Worker has run, as of its latest frame
   let context = null;
   const waiting = [];   // [seq, resolve] of shows not yet back
   let destroyed = false;
@@ -123,6 +124,7 @@ export function workerSurface(me, engine, s, rgba, onError) {
     if (data.type === 'error') return onError(fail(`the Worker engine failed (${data.message})`));
     if (data.type !== 'frame') return;
     inFlight--;
+    done = data.done;
     if (data.gen === gen) unchanged = data.unchanged;
     if (data.bitmap) {
       if (context) context.drawImage(data.bitmap, 0, 0);
@@ -148,6 +150,8 @@ export function workerSurface(me, engine, s, rgba, onError) {
     // Watched ticks in a row that left both maps as they were, as far as
     // the Worker has answered.
     unchangedTicks: () => unchanged,
+    // The Worker's own count of ticks run, for benchmarks.
+    ticksDone: () => done,
     forgetStill() {
       gen++;
       unchanged = 0;
