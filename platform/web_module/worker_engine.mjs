@@ -100,7 +100,7 @@ export function workerSurface(me, engine, s, rgba, onError) {
   let unshown = false;  // ticks sent since the last frame asked for
   let done = 0;         // ticks the Worker has run, as of its latest frame
   let context = null;
-  const waiting = [];   // [seq, resolve] of shows not yet back
+  const waiting = [];   // [seq, resolve, reject] of shows not yet back
   let destroyed = false;
 
   function send(show) {
@@ -121,7 +121,12 @@ export function workerSurface(me, engine, s, rgba, onError) {
       if (data.bitmap) data.bitmap.close();
       return;
     }
-    if (data.type === 'error') return onError(fail(`the Worker engine failed (${data.message})`));
+    if (data.type === 'error') {
+      // No frame comes for what failed: the shows waiting reject (attach's and step()'s).
+      const error = fail(`the Worker engine failed (${data.message})`);
+      for (const [, , reject] of waiting.splice(0)) reject(error);
+      return onError(error);
+    }
     if (data.type !== 'frame') return;
     inFlight--;
     done = data.done;
@@ -161,13 +166,17 @@ export function workerSurface(me, engine, s, rgba, onError) {
     // without one unless must (a step()), and the frame follows when they are back.
     show(ctx, must) {
       context = ctx;
+      let n;
       if (!must && inFlight >= IN_FLIGHT) {
         if (list.length) send(null);
         unshown = true;
-        return new Promise((resolve) => waiting.push([seq + 1, resolve]));
+        n = seq + 1;
+      } else {
+        n = ask();
       }
-      const n = ask();
-      return new Promise((resolve) => waiting.push([n, resolve]));
+      const shown = new Promise((resolve, reject) => waiting.push([n, resolve, reject]));
+      shown.catch(() => {});  // a frame nobody waits for may fail unheard (the 'error' event tells)
+      return shown;
     },
     destroy() {
       destroyed = true;
