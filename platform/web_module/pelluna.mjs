@@ -484,6 +484,12 @@ export class Ripple extends EventTarget {
   _frame(now) {
     if (!this._runs() || !this._surface) return;
     if (this._kind === 'img') this._place();
+    // A Worker far behind is a busy page: no ticks pile up for it, and the
+    // period starts afresh once it has caught up.
+    if (this._worker && this._worker.behind()) {
+      this._clock.next = null;
+      return;
+    }
     const due = ticksDue(this._clock, now);
     for (let i = 0; i < due; ++i) this._tick();
     if (due) this._present();

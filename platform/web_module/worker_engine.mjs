@@ -10,6 +10,7 @@ import {MODES, fail} from './options.mjs';
 
 const SPAN_INTS = 4;   // y, xLeft, xRight, strength
 const IN_FLIGHT = 2;   // frames asked for and not yet back, beyond which ticks go without one
+const BEHIND = 8;      // ticks sent and not yet run, beyond which the page sends no more
 
 let shared = null;  // {worker, ready, users: Map id -> surface's handler}
 let nextId = 1;
@@ -99,11 +100,13 @@ export function workerSurface(me, engine, s, rgba, onError) {
   let inFlight = 0;
   let unshown = false;  // ticks sent since the last frame asked for
   let done = 0;         // ticks the Worker has run, as of its latest frame
+  let sent = 0;         // ticks sent to it
   let context = null;
   const waiting = [];   // [seq, resolve, reject] of shows not yet back
   let destroyed = false;
 
   function send(show) {
+    sent += list.length;
     const transfer = list.map((t) => t.spans.buffer);
     me.worker.postMessage({type: 'ticks', id, list, gen, show}, transfer);
     list = [];
@@ -157,6 +160,8 @@ export function workerSurface(me, engine, s, rgba, onError) {
     unchangedTicks: () => unchanged,
     // The Worker's own count of ticks run, for benchmarks.
     ticksDone: () => done,
+    // Whether the Worker is so far behind that the page should tick no more for now.
+    behind: () => sent - done > BEHIND,
     forgetStill() {
       gen++;
       unchanged = 0;
