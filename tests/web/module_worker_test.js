@@ -2,8 +2,9 @@
 // ripple of each give the same events, ticks and bytes, through a mode
 // change, steps, drops, play and pause, a resize and a new picture; a
 // <canvas> target comes back as it was; after destroy() no Worker, canvas
-// or listener is left, over rounds of attach and destroy; and a page
-// without OffscreenCanvas runs 'worker' on the main thread.
+// or listener is left, over rounds of attach and destroy; a page without
+// OffscreenCanvas runs 'worker' on the main thread; and a Worker slower
+// than the clock is never sent more than a few ticks ahead.
 // node module_worker_test.js --package DIR [--browser chromium|firefox]
 'use strict';
 const {options, checker, run} = require('./pelluna_page');
@@ -180,6 +181,33 @@ async function main() {
     c.check(bare.errors.length === 0, `no uncaught errors (${bare.errors.join('; ')})`);
   } finally {
     await bare.close();
+  }
+
+  // A slow Worker (configured to a script that wastes 60 ms a batch):
+  // the page's ticks wait for it instead of piling up.
+  const slow = await openModulePage(opts, 'test/');
+  try {
+    await slow.waitFor('window.moduleReady', 15000);
+    const lag = await slow.evaluate(`(async () => {
+      Ripple.configure({workerUrl: '/test/slow-worker.mjs'});
+      const c = document.createElement('canvas');
+      c.style.cssText = 'width: 200px; height: 120px';
+      document.body.append(c);
+      const r = await Ripple.attach(c, {engine: 'worker', mode: 'storm', resolution: 1});
+      let most = 0;
+      for (let i = 0; i < 30; ++i) {
+        await new Promise((res) => setTimeout(res, 50));
+        most = Math.max(most, r.ticks - r._worker.ticksDone());
+      }
+      const out = [r.engine, r.ticks, most];
+      r.destroy();
+      return out;
+    })()`);
+    c.check(lag[0] === 'worker' && lag[1] > 5 && lag[2] <= 12,
+            `a slow Worker: ${lag[1]} ticks in 1.5 s, at most ${lag[2]} ahead of the Worker`);
+    c.check(slow.errors.length === 0, `no uncaught errors (${slow.errors.join('; ')})`);
+  } finally {
+    await slow.close();
   }
   return c.failures;
 }
