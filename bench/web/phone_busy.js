@@ -6,7 +6,9 @@
 // on every layout in one browser (Chromium, WebGL2 on SwiftShader), reads
 // the DevTools Performance metrics over S seconds after 1.5 s of warm-up,
 // and counts the ticks each surface ran, so that an engine that fell behind
-// its 33 ticks a second cannot flatter its share.
+// its 33 ticks a second cannot flatter its share. The Worker engine's
+// rate is the Worker's own count of the ticks it ran, so a Worker that
+// falls behind the page's clock shows.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -14,9 +16,11 @@ const path = require('path');
 const {launch, openPage} = require('../../tests/web/devtools');
 
 function options(argv) {
-  const o = {rounds: '3', seconds: '6', engines: 'cpu,gpu', mode: 'rain'};
+  const o = {rounds: '3', seconds: '6', engines: 'cpu,gpu,worker', mode: 'rain'};
   for (let i = 0; i + 1 < argv.length; i += 2) o[argv[i].replace(/^--/, '')] = argv[i + 1];
-  if (!o.package) throw new Error('usage: phone_busy.js --package DIR [--rounds N] [--seconds S]');
+  if (!o.package) {
+    throw new Error('usage: phone_busy.js --package DIR [--rounds N] [--seconds S] [--engines cpu,gpu,worker]');
+  }
   return o;
 }
 
@@ -72,6 +76,9 @@ async function metrics(page) {
   return m.TaskDuration;
 }
 
+// Each surface's ticks: the Worker's own count where it runs there.
+const TICKS = 'ripples.map((r) => (r._worker ? r._worker.ticksDone() : r.ticks))';
+
 async function busy(browser, url, seconds) {
   const page = await openPage(browser, 'about:blank');
   await page.send('Emulation.setDeviceMetricsOverride',
@@ -81,11 +88,11 @@ async function busy(browser, url, seconds) {
   await page.send('Page.navigate', {url});
   const surface = await page.waitFor('window.surface', 60000);
   await sleep(1500);
-  const ticks0 = await page.evaluate('ripples.map((r) => r.ticks)');
+  const ticks0 = await page.evaluate(TICKS);
   const a = await metrics(page);
   await sleep(seconds * 1000);
   const b = await metrics(page);
-  const ticks1 = await page.evaluate('ripples.map((r) => r.ticks)');
+  const ticks1 = await page.evaluate(TICKS);
   await page.send('Page.navigate', {url: 'about:blank'});
   const rate = Math.min(...ticks1.map((t, i) => (t - ticks0[i]) / seconds));
   return {surface, share: (b - a) / seconds, rate};
@@ -125,9 +132,11 @@ async function busy(browser, url, seconds) {
                 `${rate.toFixed(1)} | ${(share * 1000 / (rate * Number(n))).toFixed(2)} ms |`);
   }
   for (const n of [1, 4]) {
-    if (!runs[`cpu ${n}`] || !runs[`gpu ${n}`]) continue;
-    const ratio = median(runs[`cpu ${n}`].map((x, i) => x.share / runs[`gpu ${n}`][i].share));
-    console.log(`\n${n} picture(s): cpu / gpu busy share, within each round: ${ratio.toFixed(1)}`);
+    for (const [a, b] of [['cpu', 'gpu'], ['cpu', 'worker'], ['worker', 'gpu']]) {
+      if (!runs[`${a} ${n}`] || !runs[`${b} ${n}`]) continue;
+      const ratio = median(runs[`${a} ${n}`].map((x, i) => x.share / runs[`${b} ${n}`][i].share));
+      console.log(`${n} picture(s): ${a} / ${b} busy share, within each round: ${ratio.toFixed(2)}`);
+    }
   }
   process.exit(0);
 })().catch((e) => {

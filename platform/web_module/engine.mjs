@@ -2,7 +2,7 @@
 // surface on the page, from the build engine-files.mjs names (a file, or
 // the bytes themselves in the inline entry) unless the page configured
 // another address.
-import {BUILDS} from './engine-files.mjs';
+import {BUILDS, WORKER} from './engine-files.mjs';
 import {fail} from './options.mjs';
 
 // The smallest module that uses a v128 instruction: valid only where wasm SIMD is.
@@ -10,12 +10,12 @@ const SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 
                                    10, 8, 1, 6, 0, 65, 0, 253, 15, 11]);
 
 let enginePromise = null;
-const where = {simdUrl: null, scalarUrl: null};  // the page's own addresses, if any
+const where = {simdUrl: null, scalarUrl: null, workerUrl: null};  // the page's own addresses, if any
 
 // The page's addresses of the two builds, before the engine first loads.
 export function configureEngine(settings) {
   if (settings === null || typeof settings !== 'object') {
-    throw new TypeError('pelluna: configure() takes an object such as {simdUrl, scalarUrl}');
+    throw new TypeError('pelluna: configure() takes an object such as {simdUrl, scalarUrl, workerUrl}');
   }
   const urls = {};
   for (const [key, value] of Object.entries(settings)) {
@@ -87,9 +87,17 @@ async function instantiate() {
     },
   };
   const build = simd ? where.simdUrl || BUILDS.simd : where.scalarUrl || BUILDS.scalar;
-  const {instance} = await instantiateBuild(build, imports);
+  const {instance, module} = await instantiateBuild(build, imports);
   const ex = instance.exports;
   ex._initialize();
   const rect = ex.malloc(16);  // the dirty rectangle's four int32
-  return {ex, simd, rect, bytes: () => new Uint8Array(ex.memory.buffer)};
+  // module: the compiled build, which the Worker engine instantiates again.
+  return {ex, simd, rect, module, bytes: () => new Uint8Array(ex.memory.buffer)};
+}
+
+// The Worker engine's script: the page's address, or the package's file
+// (a blob: URL made from the script itself in the inline entry).
+export function workerScript() {
+  if (where.workerUrl) return where.workerUrl;
+  return typeof WORKER === 'function' ? WORKER() : WORKER;
 }

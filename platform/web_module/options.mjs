@@ -5,7 +5,7 @@
 export const MODES = {off: 0, rain: 1, mover: 2, storm: 3};
 export const NEXT_MODE = {rain: 'storm', storm: 'mover', mover: 'off', off: 'rain'};
 const KERNELS = ['normal', 'wide'];
-const ENGINES = ['auto', 'gpu', 'cpu'];
+const ENGINES = ['auto', 'gpu', 'worker', 'cpu'];
 const INT32_MIN = -2147483648, INT32_MAX = 2147483647;
 
 export const fail = (message) => new Error(`pelluna: ${message}`);

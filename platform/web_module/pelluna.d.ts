@@ -2,8 +2,8 @@
 
 export type RippleMode = 'rain' | 'storm' | 'mover' | 'off';
 export type RippleKernel = 'normal' | 'wide';
-export type RippleEngineChoice = 'auto' | 'gpu' | 'cpu';
-export type RippleEngine = 'gpu' | 'cpu';
+export type RippleEngineChoice = 'auto' | 'gpu' | 'worker' | 'cpu';
+export type RippleEngine = 'gpu' | 'worker' | 'cpu';
 export type RipplePicture = string | URL | HTMLImageElement | ImageBitmap | ImageData;
 
 /**
@@ -20,11 +20,13 @@ export interface RippleOptions {
   kernel?: RippleKernel;
   /**
    * Where the water runs, default 'auto'. 'gpu': WebGL2 integer shaders, the
-   * same bytes as the CPU; 'cpu': WebAssembly on the main thread; 'auto':
-   * the GPU where WebGL2 runs without a major performance caveat (no
-   * software or blocklisted GPU), else the CPU. A GPU is used only after it
-   * passes a self-test against the CPU, and a lost GPU context moves the
-   * surface to the CPU, its water still again.
+   * same bytes as the CPU; 'worker': WebAssembly in a dedicated Worker,
+   * frames sent back as ImageBitmaps (on the main thread, as 'cpu', where
+   * OffscreenCanvas is missing); 'cpu': WebAssembly on the main thread;
+   * 'auto': the GPU where WebGL2 runs without a major performance caveat
+   * (no software or blocklisted GPU), else the CPU, never the Worker. A GPU
+   * is used only after it passes a self-test against the CPU, and a lost
+   * GPU context moves the surface to the CPU, its water still again.
    */
   engine?: RippleEngineChoice;
   /**
@@ -72,15 +74,20 @@ export interface RippleOptions {
 }
 
 /**
- * Where the engine's two wasm builds are, for pages whose bundler does not
- * copy them beside the module (a string is read against the page's base URL).
- * A `workerUrl` comes with the Worker engine; it is not taken yet.
+ * Where the engine's two wasm builds and the Worker engine's script are, for
+ * pages whose bundler does not copy them beside the module (a string is read
+ * against the page's base URL).
  */
 export interface RippleFiles {
   /** The wasm SIMD build, by default pelluna.wasm beside the module. */
   simdUrl?: string | URL;
   /** The build for browsers without wasm SIMD, by default pelluna-scalar.wasm beside the module. */
   scalarUrl?: string | URL;
+  /**
+   * The Worker engine's script, by default worker.mjs beside the module (in
+   * pelluna/inline, a blob: URL of its own copy).
+   */
+  workerUrl?: string | URL;
 }
 
 export interface RippleDropDetail {
@@ -111,6 +118,8 @@ export interface RippleStats {
   surfaces: number;
   /** Whether the wasm SIMD build runs. */
   simd: boolean;
+  /** Live Workers of the Worker engine: 1 while a Ripple runs on it, else 0. */
+  workers: number;
 }
 
 export declare class Ripple extends EventTarget {
@@ -160,8 +169,12 @@ export declare class Ripple extends EventTarget {
   setMode(mode: RippleMode): void;
   pause(): void;
   play(): void;
-  /** While paused: runs n ticks now (default 1). */
-  step(n?: number): void;
+  /**
+   * While paused: runs n ticks now (default 1). Resolves when their frame
+   * shows: on the GPU and main-thread engines it shows before step()
+   * returns; on the Worker, await it before reading the canvas.
+   */
+  step(n?: number): Promise<void>;
   /**
    * A new picture; the water starts still. A later call wins: this one then
    * rejects with a DOMException named 'AbortError'.

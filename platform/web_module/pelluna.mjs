@@ -13,8 +13,10 @@ import {RECORDING, newRecording, recordSurface, scriptText, takeSurface} from '.
 import {restoreStyles, setStyles} from './styles.mjs';
 import {MAX_CELLS, backgroundUrl, cellsOf, chooseResolution, claim, classify, giveBackCanvas, hasRoom, keepCanvas,
         mountCanvas, pinCanvasSize, placeCanvas, release, surfaceBox, watchMoves} from './target.mjs';
+import {acquireWorker, releaseWorker, workerCount, workerSupported, workerSurface} from './worker_engine.mjs';
 
 const RANDOM_START = 1;  // a fresh generator, as pelluna-render's
+const SHOWN = Promise.resolve();
 
 export class Ripple extends EventTarget {
   // Attaches a ripple surface to target; resolves to the Ripple once its
@@ -38,23 +40,31 @@ export class Ripple extends EventTarget {
     // Aborted, the target is free at once for the next attach.
     const onAbort = () => release(target, token);
     if (o.signal) o.signal.addEventListener('abort', onAbort);
+    let worker = null;  // the page's Worker, until the Ripple holds it
     try {
       const engine = await loadEngine();
       if (o.signal && o.signal.aborted) throw o.signal.reason;
       const picture = await resolvePicture(Ripple._defaultPicture(target, kind, o), o.signal);
+      // Without OffscreenCanvas, 'worker' runs on the main thread.
+      if (o.engine === 'worker' && workerSupported()) worker = await acquireWorker(engine);
+      if (o.signal && o.signal.aborted) throw o.signal.reason;
       needs2d();
       const r = new Ripple(engine, target, kind, o, token);
+      r._workerShared = worker;
+      worker = null;
       // 'auto' takes only a GPU without a major performance caveat; 'gpu' any
       // WebGL2 one. Either way it must pass the self-test first.
-      if (o.engine !== 'cpu') r._gpuContext = acquireGpu(engine, o.engine === 'auto');
+      if (o.engine === 'auto' || o.engine === 'gpu') r._gpuContext = acquireGpu(engine, o.engine === 'auto');
       try {
         r._build(picture);
+        await r._shown;  // the Worker's first frame
       } catch (err) {
         r._teardown();
         throw err;
       }
       return r;
     } catch (err) {
+      if (worker) releaseWorker(worker);
       release(target, token);
       throw err;
     } finally {
@@ -62,7 +72,8 @@ export class Ripple extends EventTarget {
     }
   }
 
-  // Where the engine's builds are ({simdUrl, scalarUrl}), before the first attach.
+  // Where the engine's builds and the Worker's script are ({simdUrl,
+  // scalarUrl, workerUrl}), before the first attach.
   static configure(settings) {
     configureEngine(settings);
   }
@@ -71,7 +82,7 @@ export class Ripple extends EventTarget {
   static async stats() {
     const engine = await loadEngine();
     return {heapBytes: engine.ex.pelluna_heap_used(), memoryBytes: engine.ex.memory.buffer.byteLength,
-            surfaces: live.size, simd: engine.simd};
+            surfaces: live.size, simd: engine.simd, workers: workerCount()};
   }
 
   static _defaultPicture(target, kind, options) {
@@ -120,6 +131,9 @@ export class Ripple extends EventTarget {
     this._trail = newTrail();
     this._gpuContext = null;  // the page's GPU, while this surface runs on it
     this._gpu = null;         // this surface's side of it
+    this._workerShared = null;  // the page's Worker, while this Ripple runs on it
+    this._worker = null;        // this surface's side of it
+    this._shown = SHOWN;        // the latest frame asked for, once it shows
     this._unchanged = 0;      // ticks in a row that left the water as it was
     this._idle = null;        // while the water rests: {next} the next tick's due time
     this._kept = kind === 'canvas' ? keepCanvas(target) : null;
@@ -131,8 +145,8 @@ export class Ripple extends EventTarget {
   get mode() { return this._mode; }
   get paused() { return this._paused; }
   get canvas() { return this._canvas; }
-  // The engine that runs this surface: 'gpu' or 'cpu' (the main thread).
-  get engine() { return this._gpu ? 'gpu' : 'cpu'; }
+  // The engine that runs this surface: 'gpu', 'worker' or 'cpu' (the main thread).
+  get engine() { return this._gpu ? 'gpu' : this._worker ? 'worker' : 'cpu'; }
   // Ticks run since attach, the periods spent resting included.
   get ticks() { return this._ticks + this._idleTicks(performance.now()); }
   get interactive() { return this._interactive; }
@@ -195,14 +209,15 @@ export class Ripple extends EventTarget {
     requestFrames();
   }
 
-  // While paused: n ticks now, and their last frame on the canvas.
+  // While paused: n ticks now, and their last frame on the canvas; resolves
+  // when it shows (at once, but for the Worker's).
   step(n = 1) {
     this._live();
     if (!this._paused) throw fail('step() runs only while paused');
     if (!(Number.isInteger(n) && n >= 0)) throw fail(`step(${n}): the count is no whole number`);
-    if (!this._surface) return;
+    if (!this._surface) return SHOWN;
     for (let i = 0; i < n; ++i) this._tick();
-    this._present();
+    return this._present(true);
   }
 
   // A new picture on a new surface of the same size and mode; the water
@@ -306,6 +321,7 @@ export class Ripple extends EventTarget {
     if (!block) throw fail(`no memory for a ${cw} × ${ch} surface`);
     this._engine.bytes().set(rgba, block);
     this._freeGpu();
+    this._freeWorker();
     this._wake();
     const first = !this._surface;
     if (this._surface) {
@@ -328,6 +344,27 @@ export class Ripple extends EventTarget {
     if (first) ex.pelluna_surface_start(surface, MODES[this._mode]);
     else ex.pelluna_surface_set_mode(surface, MODES[this._mode]);
     if (this._gpuContext) this._startGpu();
+    else if (this._workerShared) this._startWorker(rgba);
+  }
+
+  // From here the Worker steps and renders this surface, from its picture
+  // rgba; the wasm surface here decides the drops. A Worker that cannot
+  // take it leaves it on the main thread.
+  _startWorker(rgba) {
+    try {
+      this._worker = workerSurface(this._workerShared, this._engine, this._surface, rgba,
+                                   (error) => this._emit('error', {error}));
+    } catch (err) {
+      this._worker = null;
+      releaseWorker(this._workerShared);
+      this._workerShared = null;
+    }
+  }
+
+  _freeWorker() {
+    if (!this._worker) return;
+    this._worker.destroy();
+    this._worker = null;
   }
 
   // From here the GPU steps and renders this surface; the wasm surface
@@ -379,17 +416,21 @@ export class Ripple extends EventTarget {
     return this._image;
   }
 
-  // Puts the part of the frame that changed since the last present on the canvas.
-  _present() {
-    if (this._destroyed || !this._surface) return;
+  // Puts the part of the frame that changed since the last present on the
+  // canvas; resolves when it shows, which only the Worker's frames make
+  // wait. With must, the Worker sends this frame even when others are in flight.
+  _present(must = false) {
+    if (this._destroyed || !this._surface) return SHOWN;
+    if (this._worker) return this._shown = this._worker.show(this._context, must);
     if (this._gpu) {
       this._gpu.show(this._context);
-      return;
+      return SHOWN;
     }
     const ex = this._engine.ex;
-    if (!ex.pelluna_surface_take_dirty(this._surface, this._engine.rect)) return;
+    if (!ex.pelluna_surface_take_dirty(this._surface, this._engine.rect)) return SHOWN;
     const [l, t, r, b] = new Int32Array(ex.memory.buffer, this._engine.rect, 4);
     this._context.putImageData(this._frameImage(), 0, 0, l, t, r - l, b - t);
+    return SHOWN;
   }
 
   // Trail drops come first; a 'drop' listener of one may destroy the
@@ -402,9 +443,10 @@ export class Ripple extends EventTarget {
     }
     if (this._destroyed) return;
     const watch = this._mode === 'off';
-    if (this._gpu) {
-      this._gpu.tick(watch);
-      this._unchanged = watch ? this._gpu.unchangedTicks() : 0;
+    const far = this._gpu || this._worker;
+    if (far) {
+      far.tick(watch);
+      this._unchanged = watch ? far.unchangedTicks() : 0;
     } else {
       const ex = this._engine.ex;
       ex.pelluna_surface_tick(this._surface);
@@ -436,6 +478,7 @@ export class Ripple extends EventTarget {
   _wake() {
     this._unchanged = 0;
     if (this._gpu) this._gpu.forgetStill();
+    if (this._worker) this._worker.forgetStill();
     if (!this._idle) return;
     const n = this._idleTicks(performance.now());
     this._ticks += n;
@@ -449,6 +492,12 @@ export class Ripple extends EventTarget {
   _frame(now) {
     if (!this._runs() || !this._surface) return;
     if (this._kind === 'img') this._place();
+    // A Worker far behind is a busy page: no ticks pile up for it, and the
+    // period starts afresh once it has caught up.
+    if (this._worker && this._worker.behind()) {
+      this._clock.next = null;
+      return;
+    }
     const due = ticksDue(this._clock, now);
     for (let i = 0; i < due; ++i) this._tick();
     if (due) this._present();
@@ -559,6 +608,9 @@ export class Ripple extends EventTarget {
     restoreStyles(this._saved);
     if (this._kept) giveBackCanvas(this._canvas, this._kept);
     this._freeGpu();
+    this._freeWorker();
+    if (this._workerShared) releaseWorker(this._workerShared);
+    this._workerShared = null;
     if (this._surface && this._recording) takeSurface(this._recording, this._engine.ex, this._surface);
     if (this._surface) this._engine.ex.pelluna_surface_free(this._surface);
     this._surface = 0;

@@ -29,8 +29,8 @@ const PIXELS = (id) => `(() => { const c = document.getElementById('${id}');
   return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data).join(); })()`;
 
 // The same drops and steps on each ripple of ids.
-const PLAY = (ids) => `(() => { for (const id of ${JSON.stringify(ids)}) {
-  const r = rs[id]; r.drop(20, 15, 12, 900); r.step(4); r.drop(0, 29, 8, -700); r.step(5); } })()`;
+const PLAY = (ids) => `(async () => { for (const id of ${JSON.stringify(ids)}) {
+  const r = rs[id]; r.drop(20, 15, 12, 900); await r.step(4); r.drop(0, 29, 8, -700); await r.step(5); } })()`;
 
 async function main() {
   const opts = {package: process.argv[process.argv.indexOf('--package') + 1], webgl: true};

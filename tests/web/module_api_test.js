@@ -24,7 +24,7 @@ const IMG_API = `(async () => {
   const throws = (f) => { try { f(); return null; } catch (e) { return e.message; } };
   r.setMode('storm');
   r.pause();  // already paused: no event
-  r.step(3);
+  await r.step(3);
   out.ticks = r.ticks;
   r.play();
   out.stepWhilePlaying = throws(() => r.step());

@@ -178,7 +178,7 @@ const DESTROYED = `(async () => {
     const before = canvasState(c);
     const r = await Ripple.attach(c, {paused: true, mode: 'storm'});
     r.drop(20, 20);
-    r.step(4);
+    await r.step(4);
     const during = canvasState(c);
     r.destroy();
     out.push([String(w) + '×' + String(h) + ' ' + css, during !== before, canvasState(c) === before]);

@@ -6,7 +6,7 @@
 // with drop() on the same cells), the first of a pair with its presets
 // scaled to its area, as pelluna-render's --scale-to-area.
 // node module_exact_test.js --package DIR --render pelluna-render --work DIR
-// [--engine simd|scalar|gpu] [--browser chromium|firefox|webkit]
+// [--engine simd|scalar|gpu|worker] [--browser chromium|firefox|webkit]
 'use strict';
 const {execFileSync} = require('child_process');
 const fs = require('fs');
@@ -147,10 +147,13 @@ async function main() {
   const pairB = renderFrames(opts, 'pair-b', PAIR_B.start, PAIR_B.script);
 
   // simd and scalar: the wasm builds on the main thread; gpu: the SIMD
-  // build's drops with WebGL2's step and render (SwiftShader in chromium).
+  // build's drops with WebGL2's step and render (SwiftShader in chromium);
+  // worker: the SIMD build's drops here, its step and render in a Worker
+  // (where a step() resolves only once the Worker's frame shows).
   const engine = opts.engine || 'simd';
   const browser = opts.browser || 'chromium';
-  const query = {simd: '?engine=cpu', scalar: '?scalar&engine=cpu', gpu: '?engine=gpu'}[engine];
+  const query = {simd: '?engine=cpu', scalar: '?scalar&engine=cpu', gpu: '?engine=gpu',
+                 worker: '?engine=worker'}[engine];
   const page = await openModulePage({...opts, webgl: engine === 'gpu'}, `test/${query}`);
   try {
     await page.waitFor('window.moduleReady', 15000);
@@ -193,7 +196,7 @@ async function main() {
     // One instance, its canvas at the picture's own size.
     const size = await page.evaluate(ATTACH('solo', 'rain', `width: ${W}px; height: ${H}px`, 1));
     c.check(size[0] === W && size[1] === H, `solo surface is ${size[0]} × ${size[1]} cells`);
-    const wantEngine = engine === 'gpu' ? 'gpu' : 'cpu';
+    const wantEngine = {gpu: 'gpu', worker: 'worker'}[engine] || 'cpu';
     c.check(size[2] === wantEngine, `the surface runs on the ${size[2]} engine (${wantEngine} wanted)`);
     let differ = 0;
     for (let t = 0; t <= TICKS; ++t) {

@@ -1,9 +1,9 @@
 // Still water costs nothing: in mode off, once the water rests, the page
 // gets no animation-frame request; ticks go on counting the resting
 // periods; a drop wakes the surface, and its frame after T ticks equals
-// pelluna-render's for the same drops at the same ticks. On the CPU and, on
-// SwiftShader, the GPU engine. node module_idle_test.js --package DIR
-// --render pelluna-render --work DIR --engine cpu|gpu
+// pelluna-render's for the same drops at the same ticks. On the CPU, the
+// Worker and, on SwiftShader, the GPU engine. node module_idle_test.js
+// --package DIR --render pelluna-render --work DIR --engine cpu|gpu|worker
 'use strict';
 const {execFileSync} = require('child_process');
 const fs = require('fs');
@@ -81,6 +81,7 @@ async function main() {
     c.check(await page.evaluate('frameRequests') > f1, 'a drop wakes the surface');
     const end = await page.evaluate('r.pause(); r.ticks');
     c.check(end > woken, `it ticked after the drop (${woken} to ${end})`);
+    await page.evaluate('r.step(0)');  // the last tick's frame shows (the Worker's comes later)
 
     const dir = path.join(opts.work, 'frames');
     fs.rmSync(dir, {recursive: true, force: true});

@@ -1,8 +1,8 @@
 // How a page loads the module: each entry point under the strictest
 // Content-Security-Policy it works with (served as a header), each of them
 // refused under a policy that lacks what it needs, Ripple.configure's
-// addresses and its errors. A page that loads must ripple with frames equal
-// to pelluna-render's. node module_loading_test.js --package DIR
+// addresses and its errors, and the same for the Worker engine. A page that
+// loads must ripple with frames equal to pelluna-render's. node module_loading_test.js --package DIR
 // --render pelluna-render --work DIR
 'use strict';
 const fs = require('fs');
@@ -11,14 +11,18 @@ const {launch, openPage} = require('./devtools');
 const {options, checker, run} = require('./pelluna_page');
 const {serveFolders, renderedFrame, checkRipples} = require('./ripple_check');
 
-// The policies the npm README gives, and one without wasm.
+// The policies the npm README gives, and one without wasm. The file entry's
+// Worker is a script of its own origin, which script-src 'self' allows; the
+// inline entry's comes from a blob: URL.
 const POLICIES = {
   main: "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self'; img-src 'self'",
   inline: "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; img-src 'self'",
+  inlineWorker: "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; worker-src blob:; img-src 'self'",
   nowasm: "default-src 'none'; script-src 'self'; connect-src 'self'; img-src 'self'",
 };
 const MAIN = 'entry=/pkg/pelluna.mjs', INLINE = 'entry=/pkg/inline/pelluna.mjs';
 const ELSEWHERE = 'simd=/elsewhere/a.wasm&scalar=/elsewhere/b.wasm';
+const WORKER = 'engine=worker';
 
 // [what, query, policy, the .wasm files it fetches, or the failure's words].
 const CASES = [
@@ -32,12 +36,23 @@ const CASES = [
   ['the inline element under its policy', 'element=/pkg/inline/pelluna-element.mjs', 'inline', {element: true}],
   ['configured to a missing file', `${MAIN}&simd=/elsewhere/none.wasm&scalar=/elsewhere/none.wasm`, 'main',
    {failure: 'none.wasm did not load (HTTP 404)'}],
+  ['pelluna, the Worker engine, under its policy', `${MAIN}&${WORKER}`, 'main',
+   {wasm: 'pelluna.wasm', engine: 'worker'}],
+  ['pelluna/inline, the Worker engine, with worker-src blob:', `${INLINE}&${WORKER}`, 'inlineWorker',
+   {wasm: '', engine: 'worker'}],
+  ['pelluna/inline, the Worker engine, without worker-src', `${INLINE}&${WORKER}`, 'inline',
+   {failure: 'the Worker engine did not start'}],
+  ['the Worker engine, its script configured', `${MAIN}&${WORKER}&worker=/elsewhere/w.mjs`, 'main',
+   {wasm: 'pelluna.wasm', engine: 'worker'}],
+  ['the Worker engine, configured to a missing script', `${MAIN}&${WORKER}&worker=/elsewhere/none.mjs`, 'main',
+   {failure: 'the Worker engine did not start'}],
 ];
 
 // Ripple.configure's refusals on a page whose engine has loaded: [call, error name, words].
 const CONFIGURE = [
   ['null', 'TypeError', 'takes an object'],
-  ["{workerUrl: '/w.js'}", 'TypeError', 'workerUrl is none of simdUrl, scalarUrl'],
+  ["{wasmUrl: '/w.wasm'}", 'TypeError', 'wasmUrl is none of simdUrl, scalarUrl, workerUrl'],
+  ["{workerUrl: '/w.mjs'}", 'Error', 'configure() comes before the engine first loads'],
   ['{simdUrl: 5}', 'TypeError', 'simdUrl takes a string or a URL'],
   ["{scalarUrl: 'http://['}", 'TypeError', 'scalarUrl http://[ is no URL'],
   ["{simdUrl: '/x.wasm'}", 'Error', 'configure() comes before the engine first loads'],
@@ -66,8 +81,9 @@ async function checkElement(c, page, what) {
           `${what}: element ${el}, image ${img}, canvas ${canvas}; a click made ${drops} drop(s)`);
 }
 
-const WASM_LOADED = `performance.getEntriesByType('resource').map((e) => e.name)
-    .filter((n) => n.endsWith('.wasm')).map((n) => n.split('/').pop()).join()`;
+const LOADED = (ext) => `performance.getEntriesByType('resource').map((e) => e.name)
+    .filter((n) => n.endsWith('${ext}')).map((n) => n.split('/').pop()).join()`;
+const WASM_LOADED = LOADED('.wasm');
 
 async function main() {
   const opts = options(process.argv.slice(2), ['package', 'render', 'work']);
@@ -75,6 +91,7 @@ async function main() {
   fs.mkdirSync(path.join(opts.work, 'elsewhere'), {recursive: true});
   fs.copyFileSync(path.join(opts.package, 'pelluna.wasm'), path.join(opts.work, 'elsewhere', 'a.wasm'));
   fs.copyFileSync(path.join(opts.package, 'pelluna-scalar.wasm'), path.join(opts.work, 'elsewhere', 'b.wasm'));
+  fs.copyFileSync(path.join(opts.package, 'worker.mjs'), path.join(opts.work, 'elsewhere', 'w.mjs'));
   const want = renderedFrame(opts.render, opts.work);
   const server = await serveFolders({'/pkg/': opts.package, '/loading/': path.join(__dirname, 'loading'),
                                      '/elsewhere/': path.join(opts.work, 'elsewhere'), '/work/': opts.work},
@@ -97,6 +114,13 @@ async function main() {
       await checkRipples(c, page, what, want);
       const loaded = await page.evaluate(WASM_LOADED);
       c.check(loaded === expect.wasm, `${what}: fetches ${loaded || 'no .wasm'}`);
+      if (expect.engine) {
+        // (The Worker's script is not among the page's resources; the case of a
+        // missing one shows that the configured address is the one taken.)
+        const engine = await page.evaluate('pageRipple.engine');
+        const workers = await page.evaluate('Ripple.stats().then((s) => s.workers)');
+        c.check(engine === expect.engine && workers === 1, `${what}: runs on the ${engine} engine, ${workers} Worker`);
+      }
       c.check(page.errors.length === 0, `${what}: no script errors (${page.errors.join('; ')})`);
       if (query !== MAIN) continue;
       for (const [call, name, words] of CONFIGURE) {

@@ -12,9 +12,10 @@ const {options, checker, run} = require('./pelluna_page');
 const TYPES = path.join(__dirname, 'types');
 const SCRIPTS = ['clock.mjs', 'engine-files.mjs', 'engine.mjs', 'gpu.mjs', 'gpu_shaders.mjs', 'options.mjs', 'pelluna-element.d.ts',
                  'pelluna-element.mjs', 'pelluna.d.ts', 'pelluna.mjs', 'picture.mjs', 'pointer.mjs', 'record.mjs', 'styles.mjs',
-                 'target.mjs'];
-// The inline entry is the same scripts in inline/, with both builds inside its engine-files.mjs.
-const FILES = ['LICENSE', 'README.md', 'package.json', 'pelluna-scalar.wasm', 'pelluna.wasm', ...SCRIPTS,
+                 'target.mjs', 'worker_engine.mjs'];
+// The inline entry is the same scripts in inline/, with both builds and the
+// Worker's script inside its engine-files.mjs.
+const FILES = ['LICENSE', 'README.md', 'package.json', 'pelluna-scalar.wasm', 'pelluna.wasm', 'worker.mjs', ...SCRIPTS,
                ...SCRIPTS.map((f) => `inline/${f}`)].sort();
 
 const npm = (args, cwd) => execFileSync('npm', [...args, '--no-audit', '--no-fund'],

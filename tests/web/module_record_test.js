@@ -3,7 +3,11 @@
 // run's script() replayed by pelluna-render --script into the canvas's bytes;
 // then one run on the browser's own clock replayed as an MP4 whose first and
 // last frames decode close to the page's, and as frames equal to them.
+// --engine worker runs the attaches on the Worker engine (the element's
+// runs stay on its own), where the page's truth of ticks and inputs must
+// match the frames the Worker sends back.
 // node module_record_test.js --package DIR --render pelluna-render --work DIR [--ffmpeg FFMPEG]
+//   [--engine worker]
 'use strict';
 const {execFileSync, spawnSync} = require('child_process');
 const fs = require('fs');
@@ -56,7 +60,7 @@ const ATTACH = (kind, mode, w, h) => `(async () => {
     window.r = await el.ready;
     window.scriptOf = () => el.script();
   } else {
-    window.r = await Ripple.attach(el, {mode: '${mode}', paused: true, record: true});
+    window.r = await Ripple.attach(el, {...testOptions, mode: '${mode}', paused: true, record: true});
     window.scriptOf = () => r.script();
   }
   return [r.width, r.height];
@@ -161,12 +165,12 @@ async function boundRun(c, page, opts) {
     el.style.cssText = 'position: absolute; left: 8px; top: 8px; width: 40px; height: 30px';
     el.getContext('2d').fillRect(0, 0, 20, 15);
     document.body.append(el);
-    window.r = await Ripple.attach(el, {paused: true, record: true, resolution: 1});
+    window.r = await Ripple.attach(el, {...testOptions, paused: true, record: true, resolution: 1});
     for (let i = 0; i < 99989; ++i) {  // with the starting mode: 99,990
-      if (i % 5000 === 0) r.step();
+      if (i % 5000 === 0) await r.step();
       r.drop(i % 40, (i * 7) % 30, 1 + i % 9, 300 - i % 600);
     }
-    r.step(2);
+    await r.step(2);
     for (let i = 0; i < 10; ++i) r.drop(3 * i, i, 5, 400);  // the last ten that fit
   })()`);
   const atBound = await readCanvas(page);
@@ -231,7 +235,7 @@ async function videoRun(c, page, opts) {
     document.body.append(el);
     // Broad, gentle drops and no rain: waves a codec keeps, where rain's
     // pixel-sized rings would be lost to 4:2:0 whatever the quality.
-    window.r = await Ripple.attach(el, {paused: true, record: true, resolution: 1, mode: 'off',
+    window.r = await Ripple.attach(el, {...testOptions, paused: true, record: true, resolution: 1, mode: 'off',
                                         dropSize: 40, dropStrength: 60});
   })()`);
   const first = await readCanvas(page);
@@ -243,7 +247,8 @@ async function videoRun(c, page, opts) {
   }
   await page.evaluate(`r.setMode('off')`);
   await new Promise((res) => setTimeout(res, 300));
-  await page.evaluate('r.pause()');
+  // step(0): the frame of the last tick shows (the Worker's comes later).
+  await page.evaluate('r.pause(); r.step(0)');
   const last = await readCanvas(page);
   const script = await page.evaluate('r.script()');
   const surface = JSON.parse(script).surfaces[0];
@@ -277,7 +282,7 @@ async function main() {
   const opts = options(process.argv.slice(2), ['package', 'render', 'work']);
   const c = checker(path.join(opts.work, 'artifacts'));
   fs.mkdirSync(opts.work, {recursive: true});
-  const page = await openModulePage(opts);
+  const page = await openModulePage(opts, opts.engine ? `test/?engine=${opts.engine}` : undefined);
   try {
     await page.waitFor('window.moduleReady', 15000);
     const types = new Set();
@@ -299,6 +304,17 @@ async function main() {
     c.check(/script\(\) needs the option record: true/.test(refusal[0]) && refusal[1] === 'TypeError' &&
             /record takes true or false/.test(refusal[2]), `without record, script() throws; record: 'yes' ` +
             `is a TypeError (${refusal.join('; ')})`);
+    if (opts.engine) {
+      const engines = await page.evaluate(`(async () => {
+        const el = document.body.appendChild(document.createElement('canvas'));
+        const r = await Ripple.attach(el, {...testOptions, paused: true});
+        const engine = r.engine;
+        r.destroy();
+        el.remove();
+        return engine;
+      })()`);
+      c.check(engines === opts.engine, `the runs' ripples ran on the ${engines} engine`);
+    }
     c.check(page.errors.length === 0, `no script errors (${page.errors.join('; ')})`);
   } finally {
     await page.close();

@@ -19,6 +19,7 @@ if (params.has('element')) {
 } else {
   const {Ripple} = await import(params.get('entry'));
   if (params.has('simd')) Ripple.configure({simdUrl: params.get('simd'), scalarUrl: params.get('scalar')});
+  if (params.has('worker')) Ripple.configure({workerUrl: params.get('worker')});
   window.Ripple = Ripple;
   await start(Ripple);
 }

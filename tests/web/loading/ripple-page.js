@@ -1,7 +1,8 @@
 // What every loading test page does with the module it was given: a 96 x 64
 // canvas at (10, 10) with the harness's test picture, a paused ripple in
-// mode off on it (cells are CSS pixels), window.pageRipple once attached,
-// window.pageFailure if attach failed, and window.pageDone either way.
+// mode off on it (cells are CSS pixels; ?engine=NAME its engine),
+// window.pageRipple once attached, window.pageFailure if attach failed, and
+// window.pageDone either way.
 export const W = 96, H = 64;
 
 // The harness's testPicture(W, H) as an ImageData.
@@ -25,8 +26,9 @@ export async function start(Ripple) {
   canvas.style.cssText = `position: absolute; left: 10px; top: 10px; width: ${W}px; height: ${H}px`;
   document.body.append(canvas);
   try {
+    const engine = new URLSearchParams(location.search).get('engine') || 'auto';
     window.pageRipple = await Ripple.attach(canvas, {picture: testPicture(), mode: 'off', paused: true,
-                                                     resolution: 1});
+                                                     resolution: 1, engine});
   } catch (err) {
     window.pageFailure = `${err.name}: ${err.message}`;
   }

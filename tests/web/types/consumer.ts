@@ -15,24 +15,27 @@ export async function start(img: HTMLImageElement, canvas: HTMLCanvasElement): P
   ripple.drop(10, 20, 6, 300);
   ripple.setMode('mover');
   ripple.pause();
-  ripple.step();
-  ripple.step(5);
+  ripple.step();  // a page that does not wait still may
+  await ripple.step(5);
   ripple.play();
   await ripple.setPicture(new ImageData(4, 4));
   ripple.interactive = false;
   ripple.destroy();
 
   const driven = await Ripple.attach(canvas, {picture: new URL('/hero.jpg', location.href), paused: true,
-                                              signal: new AbortController().signal});
-  driven.step(3);
+                                              signal: new AbortController().signal, engine: 'worker'});
+  if (driven.engine === 'worker') console.log('off the main thread');
+  const shown: Promise<void> = driven.step(3);
+  await shown;
   Ripple.configure({simdUrl: '/wasm/pelluna.wasm', scalarUrl: new URL('/wasm/s.wasm', location.href)});
   const inline: Ripple = await InlineRipple.attach(img, {trail: true, trailSpacing: 4, trailStrength: 100});
   inline.trail = false;
   document.createElement('pelluna-ripple').trail = true;
-  // @ts-expect-error: the Worker's address comes with the Worker engine
-  Ripple.configure({workerUrl: '/w.js'});
+  Ripple.configure({workerUrl: '/w.mjs'});
+  // @ts-expect-error: no such file
+  Ripple.configure({wasmUrl: '/w.wasm'});
   const stats = await Ripple.stats();
-  console.log(stats.heapBytes, stats.simd);
+  console.log(stats.heapBytes, stats.simd, stats.workers);
 
   const element = document.createElement('pelluna-ripple');
   element.mode = 'rain';
