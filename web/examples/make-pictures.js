@@ -4,7 +4,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {encodePng} = require('../scripts/png-write');
+const {encodePng} = require('../../scripts/png-write');
 
 const W = 1280, H = 720, HORIZON = 430;
 
