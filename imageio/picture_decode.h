@@ -1,8 +1,8 @@
 // The picture decoders, one per format, and what they share. Each takes a
 // whole file image and gives the reason for a failure without the file's
 // name, which the caller adds.
-#ifndef PELLUNA_TOOLS_PICTURE_DECODE_H
-#define PELLUNA_TOOLS_PICTURE_DECODE_H
+#ifndef PELLUNA_IMAGEIO_PICTURE_DECODE_H
+#define PELLUNA_IMAGEIO_PICTURE_DECODE_H
 
 #include <cstddef>
 #include <cstdint>
@@ -27,4 +27,4 @@ inline uint8_t *PictureRow(Picture *pPicture, int y) {
     return pPicture->bgr.data() + (size_t)y * (size_t)pPicture->nStride;
 }
 
-#endif  // PELLUNA_TOOLS_PICTURE_DECODE_H
+#endif  // PELLUNA_IMAGEIO_PICTURE_DECODE_H

@@ -2,8 +2,8 @@
 // (the first frame), BMP or binary PPM/PGM, each through its own decoder,
 // every declared size checked against the caps below before anything of
 // that size is allocated.
-#ifndef PELLUNA_TOOLS_PICTURE_LOAD_H
-#define PELLUNA_TOOLS_PICTURE_LOAD_H
+#ifndef PELLUNA_IMAGEIO_PICTURE_LOAD_H
+#define PELLUNA_IMAGEIO_PICTURE_LOAD_H
 
 #include <cstddef>
 #include <cstdint>
@@ -36,4 +36,4 @@ bool LoadPicture(const std::string &sPath, Picture *pPicture, std::string *pErro
 bool DecodePicture(const uint8_t *pData, size_t cbData, const std::string &sName, Picture *pPicture,
                    std::string *pError);
 
-#endif  // PELLUNA_TOOLS_PICTURE_LOAD_H
+#endif  // PELLUNA_IMAGEIO_PICTURE_LOAD_H
