@@ -1,8 +1,8 @@
 // Rewriting an H.264 sequence parameter set: the frame cropping, so the
 // decoded picture is the picture's own size, not the encoder's coded one,
 // and the chroma siting the encoder has no setting for.
-#ifndef PELLUNA_TOOLS_H264_SPS_H
-#define PELLUNA_TOOLS_H264_SPS_H
+#ifndef PELLUNA_OUTPUT_H264_SPS_H
+#define PELLUNA_OUTPUT_H264_SPS_H
 
 #include <cstdint>
 #include <vector>
@@ -22,4 +22,4 @@ struct H264SpsFields {
 // larger than the coded one).
 bool H264RewriteSps(std::vector<uint8_t> *pSps, const H264SpsFields &fields);
 
-#endif  // PELLUNA_TOOLS_H264_SPS_H
+#endif  // PELLUNA_OUTPUT_H264_SPS_H

@@ -1,7 +1,7 @@
 // The AV1 pieces the containers need from an encoder's OBUs (low-overhead
 // format: every OBU carries its size).
-#ifndef PELLUNA_TOOLS_AV1_CONFIG_H
-#define PELLUNA_TOOLS_AV1_CONFIG_H
+#ifndef PELLUNA_OUTPUT_AV1_CONFIG_H
+#define PELLUNA_OUTPUT_AV1_CONFIG_H
 
 #include <cstddef>
 #include <cstdint>
@@ -16,4 +16,4 @@ bool Av1ConfigRecord(const uint8_t *pObu, size_t cb, std::vector<uint8_t> *pReco
 // and WebM samples leave out.
 void Av1DropTemporalDelimiters(const uint8_t *p, size_t cb, std::vector<uint8_t> *pOut);
 
-#endif  // PELLUNA_TOOLS_AV1_CONFIG_H
+#endif  // PELLUNA_OUTPUT_AV1_CONFIG_H

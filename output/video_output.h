@@ -1,14 +1,14 @@
 // A video output: frames converted to Y'CbCr, encoded as they come and
 // their packets handed to the container, so memory stays bounded by the
 // encoder's own look-ahead whatever the tick count.
-#ifndef PELLUNA_TOOLS_VIDEO_OUTPUT_H
-#define PELLUNA_TOOLS_VIDEO_OUTPUT_H
+#ifndef PELLUNA_OUTPUT_VIDEO_OUTPUT_H
+#define PELLUNA_OUTPUT_VIDEO_OUTPUT_H
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "render_args.h"
+#include "output_kinds.h"
 #include "video_encode.h"
 
 struct VideoOutput;
@@ -30,4 +30,4 @@ bool VideoEnd(VideoOutput *pVideo, std::string *pError);
 // Frees everything; what was written stays unfinished. Null is harmless.
 void VideoAbandon(VideoOutput *pVideo);
 
-#endif  // PELLUNA_TOOLS_VIDEO_OUTPUT_H
+#endif  // PELLUNA_OUTPUT_VIDEO_OUTPUT_H

@@ -1,8 +1,8 @@
 // Video encoders behind one record per codec, so every container reaches
 // every codec the same way. Frames go in as they come; packets come out in
 // decoding order, which for every codec here is also presentation order.
-#ifndef PELLUNA_TOOLS_VIDEO_ENCODE_H
-#define PELLUNA_TOOLS_VIDEO_ENCODE_H
+#ifndef PELLUNA_OUTPUT_VIDEO_ENCODE_H
+#define PELLUNA_OUTPUT_VIDEO_ENCODE_H
 
 #include <cstddef>
 #include <cstdint>
@@ -93,4 +93,4 @@ std::string VideoCodecNames(void);
 // message naming the limit.
 bool VideoFits(const VideoCodec *pCodec, int w, int h, std::string *pError);
 
-#endif  // PELLUNA_TOOLS_VIDEO_ENCODE_H
+#endif  // PELLUNA_OUTPUT_VIDEO_ENCODE_H

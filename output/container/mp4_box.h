@@ -1,7 +1,7 @@
 // Boxes of the ISO base media file format, built in memory: big-endian
 // fields, each box's size written when it ends.
-#ifndef PELLUNA_TOOLS_MP4_BOX_H
-#define PELLUNA_TOOLS_MP4_BOX_H
+#ifndef PELLUNA_OUTPUT_MP4_BOX_H
+#define PELLUNA_OUTPUT_MP4_BOX_H
 
 #include <cstddef>
 #include <cstdint>
@@ -43,4 +43,4 @@ inline void BoxEnd(Mp4Box *pBox, size_t nAt) {
     for (int i = 0; i < 4; ++i) pBox->bytes[nAt + (size_t)i] = (uint8_t)(cb >> (24 - 8 * i));
 }
 
-#endif  // PELLUNA_TOOLS_MP4_BOX_H
+#endif  // PELLUNA_OUTPUT_MP4_BOX_H

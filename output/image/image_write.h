@@ -1,8 +1,8 @@
 // Writers of rendered frames: one PNG, or a GIF or WebP animation built
 // frame by frame. Every writer is deterministic: the same frames give the
 // same bytes.
-#ifndef PELLUNA_TOOLS_IMAGE_WRITE_H
-#define PELLUNA_TOOLS_IMAGE_WRITE_H
+#ifndef PELLUNA_OUTPUT_IMAGE_WRITE_H
+#define PELLUNA_OUTPUT_IMAGE_WRITE_H
 
 #include <cstdint>
 #include <cstdio>
@@ -84,4 +84,4 @@ void WebpAbandon(WebpWriter *pWebp);
 // that the refusal at the limit can be tested.
 void WebpLimitBytes(WebpWriter *pWebp, uint64_t cbMost);
 
-#endif  // PELLUNA_TOOLS_IMAGE_WRITE_H
+#endif  // PELLUNA_OUTPUT_IMAGE_WRITE_H

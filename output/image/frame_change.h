@@ -1,6 +1,6 @@
 // Where one frame of an animation differs from the one before it.
-#ifndef PELLUNA_TOOLS_FRAME_CHANGE_H
-#define PELLUNA_TOOLS_FRAME_CHANGE_H
+#ifndef PELLUNA_OUTPUT_FRAME_CHANGE_H
+#define PELLUNA_OUTPUT_FRAME_CHANGE_H
 
 #include <cstdint>
 
@@ -15,4 +15,4 @@ struct FrameRect {
 // canvas when pPrevious is null, empty when nothing changed.
 FrameRect ChangedRect(const uint8_t *pPrevious, const uint8_t *pNew, int w, int h, int nBytes);
 
-#endif  // PELLUNA_TOOLS_FRAME_CHANGE_H
+#endif  // PELLUNA_OUTPUT_FRAME_CHANGE_H

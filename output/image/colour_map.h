@@ -1,7 +1,7 @@
 // One colour -> palette index map for a whole animation: every colour gets
 // the nearest palette entry once, and keeps that index from then on.
-#ifndef PELLUNA_TOOLS_COLOUR_MAP_H
-#define PELLUNA_TOOLS_COLOUR_MAP_H
+#ifndef PELLUNA_OUTPUT_COLOUR_MAP_H
+#define PELLUNA_OUTPUT_COLOUR_MAP_H
 
 #include <cstdint>
 #include <vector>
@@ -25,4 +25,4 @@ void ColourMapInit(ColourMap *pMap, const std::vector<Colour> &palette,
 // The palette index of colour.
 uint8_t ColourMapIndex(ColourMap *pMap, Colour colour);
 
-#endif  // PELLUNA_TOOLS_COLOUR_MAP_H
+#endif  // PELLUNA_OUTPUT_COLOUR_MAP_H

@@ -1,7 +1,7 @@
 // Files that appear under their name only when complete: written to a
 // temporary file beside the target, then renamed over it.
-#ifndef PELLUNA_TOOLS_OUTPUT_FILE_H
-#define PELLUNA_TOOLS_OUTPUT_FILE_H
+#ifndef PELLUNA_OUTPUT_OUTPUT_FILE_H
+#define PELLUNA_OUTPUT_OUTPUT_FILE_H
 
 #include <sys/stat.h>
 
@@ -51,4 +51,4 @@ void OutputFileRemoveAllTemps(void);
 // temporary files first, then ends it as the signal would have.
 void OutputFileCatchSignals(void);
 
-#endif  // PELLUNA_TOOLS_OUTPUT_FILE_H
+#endif  // PELLUNA_OUTPUT_OUTPUT_FILE_H

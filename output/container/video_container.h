@@ -1,14 +1,14 @@
 // Video containers behind one record each, so every codec reaches every
 // container the same way: the encoder's packets go in as they come, and
 // End completes the file on the FILE the output gave.
-#ifndef PELLUNA_TOOLS_VIDEO_CONTAINER_H
-#define PELLUNA_TOOLS_VIDEO_CONTAINER_H
+#ifndef PELLUNA_OUTPUT_VIDEO_CONTAINER_H
+#define PELLUNA_OUTPUT_VIDEO_CONTAINER_H
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "render_args.h"
+#include "output_kinds.h"
 #include "video_encode.h"
 
 // A container's writer state.
@@ -42,4 +42,4 @@ struct VideoContainer {
 // The container for an output kind, or null.
 const VideoContainer *FindVideoContainer(RenderOutKind kind);
 
-#endif  // PELLUNA_TOOLS_VIDEO_CONTAINER_H
+#endif  // PELLUNA_OUTPUT_VIDEO_CONTAINER_H

@@ -1,8 +1,8 @@
 // Frames for the video encoders: 24-bit BGR rows into Y'CbCr 4:2:0 with the
 // BT.709 coefficients in limited range (Y' 16..235, Cb and Cr 16..240),
 // each sample rounded once from its exact value.
-#ifndef PELLUNA_TOOLS_VIDEO_YUV_H
-#define PELLUNA_TOOLS_VIDEO_YUV_H
+#ifndef PELLUNA_OUTPUT_VIDEO_YUV_H
+#define PELLUNA_OUTPUT_VIDEO_YUV_H
 
 #include <cstdint>
 #include <vector>
@@ -29,4 +29,4 @@ void YuvFromBgr(const uint8_t *pBgr, int nStride, int w, int h, int nAlign, YuvF
 // that colour.
 void YuvOfColour(int r, int g, int b, uint8_t *pY, uint8_t *pCb, uint8_t *pCr);
 
-#endif  // PELLUNA_TOOLS_VIDEO_YUV_H
+#endif  // PELLUNA_OUTPUT_VIDEO_YUV_H

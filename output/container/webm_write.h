@@ -2,8 +2,8 @@
 // track, millisecond timestamps, the BT.709 limited-range Colour element.
 // Debian's libwebm ships its parser's headers but not its muxer's, so the
 // few elements a player needs are written here.
-#ifndef PELLUNA_TOOLS_WEBM_WRITE_H
-#define PELLUNA_TOOLS_WEBM_WRITE_H
+#ifndef PELLUNA_OUTPUT_WEBM_WRITE_H
+#define PELLUNA_OUTPUT_WEBM_WRITE_H
 
 #include <cstddef>
 #include <cstdint>
@@ -35,4 +35,4 @@ bool WebmEnd(WebmWriter *pWebm, int64_t nEndMs, std::string *pError);
 // Frees the writer; what it wrote stays unfinished.
 void WebmAbandon(WebmWriter *pWebm);
 
-#endif  // PELLUNA_TOOLS_WEBM_WRITE_H
+#endif  // PELLUNA_OUTPUT_WEBM_WRITE_H

@@ -1,8 +1,8 @@
 // Colour quantisation for indexed animations: the distinct colours of a
 // picture with their counts, and a palette of at most 256 entries for them.
 // Deterministic: the same colours and counts give the same palette.
-#ifndef PELLUNA_TOOLS_COLOUR_QUANTISE_H
-#define PELLUNA_TOOLS_COLOUR_QUANTISE_H
+#ifndef PELLUNA_OUTPUT_COLOUR_QUANTISE_H
+#define PELLUNA_OUTPUT_COLOUR_QUANTISE_H
 
 #include <cstddef>
 #include <cstdint>
@@ -44,4 +44,4 @@ void PaletteSearchInit(PaletteSearch *pSearch, const std::vector<Colour> &palett
 // lowest index among equally near ones.
 int PaletteSearchNearest(const PaletteSearch &search, Colour colour);
 
-#endif  // PELLUNA_TOOLS_COLOUR_QUANTISE_H
+#endif  // PELLUNA_OUTPUT_COLOUR_QUANTISE_H

@@ -1,8 +1,8 @@
 // A frame folder: one PNG a tick, "frame-00000.png" on, encoded on worker
 // threads while the run goes on. Each file goes under its name in tick
 // order, and only a bounded number of frames is in flight at a time.
-#ifndef PELLUNA_TOOLS_FRAME_FOLDER_H
-#define PELLUNA_TOOLS_FRAME_FOLDER_H
+#ifndef PELLUNA_OUTPUT_FRAME_FOLDER_H
+#define PELLUNA_OUTPUT_FRAME_FOLDER_H
 
 #include <cstdint>
 #include <string>
@@ -30,4 +30,4 @@ void FrameFolderAbandon(FrameFolder *pFolder);
 // The frame file of a tick.
 std::string FrameFilePath(const std::string &sDir, unsigned nTick);
 
-#endif  // PELLUNA_TOOLS_FRAME_FOLDER_H
+#endif  // PELLUNA_OUTPUT_FRAME_FOLDER_H
