@@ -1,6 +1,6 @@
 // What each output format can hold, checked before a run renders anything.
-#ifndef PELLUNA_TOOLS_RENDER_LIMITS_H
-#define PELLUNA_TOOLS_RENDER_LIMITS_H
+#ifndef PELLUNA_RENDER_RENDER_LIMITS_H
+#define PELLUNA_RENDER_RENDER_LIMITS_H
 
 #include <cstdint>
 #include <string>
@@ -23,4 +23,4 @@ const RenderLimits *RenderLimitsOf(RenderOutKind kind);
 bool CheckRenderLimits(RenderOutKind kind, const std::string &sOut, int w, int h,
                        std::string *pError);
 
-#endif  // PELLUNA_TOOLS_RENDER_LIMITS_H
+#endif  // PELLUNA_RENDER_RENDER_LIMITS_H

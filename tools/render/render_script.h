@@ -2,8 +2,8 @@
 // is docs/script.md), read and checked whole, and replayed into the run:
 // the generator state the surface started from, then each input after the
 // tick it came after, straight into the engine as the module gave it.
-#ifndef PELLUNA_TOOLS_RENDER_SCRIPT_H
-#define PELLUNA_TOOLS_RENDER_SCRIPT_H
+#ifndef PELLUNA_RENDER_RENDER_SCRIPT_H
+#define PELLUNA_RENDER_RENDER_SCRIPT_H
 
 #include <cstddef>
 #include <cstdint>
@@ -75,4 +75,4 @@ struct ScriptReplay {
 // state and its events, delivered after their ticks.
 RenderInput ScriptInput(const ScriptSurface &surface, ScriptReplay *pReplay);
 
-#endif  // PELLUNA_TOOLS_RENDER_SCRIPT_H
+#endif  // PELLUNA_RENDER_RENDER_SCRIPT_H

@@ -1,7 +1,7 @@
 // How many processors this process may actually use: the affinity mask
 // (taskset, cpusets) and a cgroup CPU quota, not the machine's count.
-#ifndef PELLUNA_TOOLS_ALLOWED_CPUS_H
-#define PELLUNA_TOOLS_ALLOWED_CPUS_H
+#ifndef PELLUNA_BAND_POOL_ALLOWED_CPUS_H
+#define PELLUNA_BAND_POOL_ALLOWED_CPUS_H
 
 #include <string>
 
@@ -15,4 +15,4 @@ unsigned AllowedCpus(void);
 unsigned CpusOfCpuMax(const std::string &sCpuMax);
 unsigned CpusOfQuota(long long nQuotaUs, long long nPeriodUs);
 
-#endif  // PELLUNA_TOOLS_ALLOWED_CPUS_H
+#endif  // PELLUNA_BAND_POOL_ALLOWED_CPUS_H

@@ -1,8 +1,8 @@
 // Where rendered frames go: one PNG, a directory of PNGs, or an animation.
 // Frames arrive one at a time; a frame folder holds a few in flight while
 // workers encode them, every other output one at most.
-#ifndef PELLUNA_TOOLS_RENDER_OUTPUT_H
-#define PELLUNA_TOOLS_RENDER_OUTPUT_H
+#ifndef PELLUNA_RENDER_RENDER_OUTPUT_H
+#define PELLUNA_RENDER_RENDER_OUTPUT_H
 
 #include <cstdint>
 #include <string>
@@ -61,4 +61,4 @@ unsigned OutputFrameCount(const RenderOutput *pOut);
 // Drops everything unfinished; nothing partial stays under the asked name.
 void OutputAbandon(RenderOutput *pOut);
 
-#endif  // PELLUNA_TOOLS_RENDER_OUTPUT_H
+#endif  // PELLUNA_RENDER_RENDER_OUTPUT_H

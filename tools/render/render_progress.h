@@ -1,7 +1,7 @@
 // A progress bar on standard error, only when that is a terminal and the
 // render takes long enough to want one. It never touches the output files.
-#ifndef PELLUNA_TOOLS_RENDER_PROGRESS_H
-#define PELLUNA_TOOLS_RENDER_PROGRESS_H
+#ifndef PELLUNA_RENDER_RENDER_PROGRESS_H
+#define PELLUNA_RENDER_RENDER_PROGRESS_H
 
 #include <chrono>
 #include <string>
@@ -26,4 +26,4 @@ void ProgressEnd(RenderProgress *pProgress);
 // count, the rate and the time left at that rate.
 std::string ProgressLine(unsigned nDone, unsigned nTotal, double dSeconds);
 
-#endif  // PELLUNA_TOOLS_RENDER_PROGRESS_H
+#endif  // PELLUNA_RENDER_RENDER_PROGRESS_H

@@ -1,7 +1,7 @@
 // Worker threads that run a tick's row bands at once (the engine's band
 // hook); the calling thread takes bands too.
-#ifndef PELLUNA_TOOLS_BAND_POOL_H
-#define PELLUNA_TOOLS_BAND_POOL_H
+#ifndef PELLUNA_BAND_POOL_BAND_POOL_H
+#define PELLUNA_BAND_POOL_BAND_POOL_H
 
 #include <atomic>
 #include <condition_variable>
@@ -53,4 +53,4 @@ private:
 // One thread per processor the process may use (at least one).
 unsigned DefaultThreadCount(void);
 
-#endif  // PELLUNA_TOOLS_BAND_POOL_H
+#endif  // PELLUNA_BAND_POOL_BAND_POOL_H

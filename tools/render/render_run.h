@@ -1,8 +1,8 @@
 // Driving the demonstration's own WinMain and window procedure on the
 // headless back end: scripted input between ticks of the virtual clock, and
 // every frame the window shows handed to the caller.
-#ifndef PELLUNA_TOOLS_RENDER_RUN_H
-#define PELLUNA_TOOLS_RENDER_RUN_H
+#ifndef PELLUNA_RENDER_RENDER_RUN_H
+#define PELLUNA_RENDER_RENDER_RUN_H
 
 #include <cstdint>
 #include <string>
@@ -36,4 +36,4 @@ bool RenderRun(const RenderArgs &args, const Picture *pPicture, bool bEveryFrame
                RENDER_FRAME_FN pfnFrame, void *pUser, std::string *pError,
                const RenderInput *pInput = nullptr);
 
-#endif  // PELLUNA_TOOLS_RENDER_RUN_H
+#endif  // PELLUNA_RENDER_RENDER_RUN_H
