@@ -1,39 +1,22 @@
-// Where rendered frames go: one PNG, a directory of PNGs, or an animation.
-// Frames arrive one at a time; a frame folder holds a few in flight while
-// workers encode them, every other output one at most.
+// Where rendered frames go: the writer of the output's kind (one PNG, a
+// directory of PNGs, an animation or a video), set up from the command
+// line. Frames arrive one at a time.
 #ifndef PELLUNA_RENDER_RENDER_OUTPUT_H
 #define PELLUNA_RENDER_RENDER_OUTPUT_H
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "frame_folder.h"
-#include "image_write.h"
-#include "output_file.h"
+#include "output_writer.h"
 #include "render_args.h"
-#include "video_output.h"
-
-// Milliseconds per frame: the demonstration's timer period.
-const int kFramePeriodMs = 30;
-// GIF delays count centiseconds; 30 ms becomes 3.
-const int kGifDelayCs = 3;
 
 // One output being written.
 struct RenderOutput {
-    RenderOutKind kind = OUT_PNG;
     std::string sPath;
-    unsigned nLastTick = 0;          // the frame of this tick ends the output
-    int nQuality = -1;               // lossy WebP quality, or -1
-    unsigned nThreads = 1;           // WebP or frame files encoded at once
-    OutputFile file;                 // PNG, GIF or WebP under construction
-    GifWriter *pGif = nullptr;       // owned; started by the first frame
-    WebpWriter *pWebp = nullptr;     // owned; started by the first frame
-    VideoOutput *pVideo = nullptr;   // owned; started by the first frame
-    FrameFolder *pFrames = nullptr;  // owned; made by OutputBegin
-    std::string sCodec;              // the video codec
-    unsigned nBitrateKbps = 0;       // video bit rate, or 0
-    std::vector<uint8_t> rgb;        // the frame being written, packed RGB
+    OutputSettings settings;
+    const OutputKindInfo *pInfo = nullptr;
+    const OutputWriter *pWriter = nullptr;
+    OutputState *pState = nullptr;  // the writer's, until finished or abandoned
 };
 
 // Prepares the output the arguments ask for: creates the temporary file
