@@ -10,6 +10,7 @@
 #include "output_file.h"
 #include "pelluna_version.h"
 #include "picture_load.h"
+#include "picture_resource.h"
 #include "render_args.h"
 #include "render_limits.h"
 #include "render_output.h"
@@ -73,7 +74,7 @@ void PictureSize(const Picture *pPicture, int *pw, int *ph) {
     }
     *pw = 0;
     *ph = 0;
-    HBITMAP hbm = LoadBitmapA(GetModuleHandleA(NULL), "VESK");
+    HBITMAP hbm = LoadBitmapA(GetModuleHandleA(NULL), kPictureResource);
     BITMAP bm = {};
     if (hbm != NULL && GetObjectA(hbm, sizeof bm, &bm) == (int)sizeof bm) {
         *pw = bm.bmWidth;

@@ -10,6 +10,7 @@
 
 #include "band_pool.h"
 #include "headless.h"
+#include "picture_resource.h"
 #include "ripple_random.h"
 #include "shell.h"
 
@@ -111,8 +112,8 @@ void RunOnThisThread(RunState *pState, int *pnExitCode) {
     if (pState->pInput) RippleSetRandomState(pState->pInput->uRandom);
     const Picture *pPicture = pState->pPicture;
     if (pPicture != nullptr) {
-        HeadlessSetBitmapResource("VESK", pPicture->nWidth, pPicture->nHeight, pPicture->bgr.data(),
-                                  pPicture->nStride);
+        HeadlessSetBitmapResource(kPictureResource, pPicture->nWidth, pPicture->nHeight,
+                                  pPicture->bgr.data(), pPicture->nStride);
     }
     // The shell reads the kernel, the start mode and the drops at start-up.
     g_Ripple = RIPPLE();
