@@ -80,8 +80,5 @@ bool WebpAddFrame(WebpWriter *pWebp, const RgbImage &image, int nStartMs, std::s
 bool WebpEnd(WebpWriter *pWebp, int nEndMs, std::string *pError);
 // Frees the writer; what it wrote stays unfinished.
 void WebpAbandon(WebpWriter *pWebp);
-// Lowers the size the file may reach from 4 GiB, the format's limit, so
-// that the refusal at the limit can be tested.
-void WebpLimitBytes(WebpWriter *pWebp, uint64_t cbMost);
 
 #endif  // PELLUNA_OUTPUT_IMAGE_WRITE_H

@@ -23,6 +23,7 @@
 
 #include "frame_change.h"
 #include "image_write.h"
+#include "image_write_hooks.h"
 
 // One frame on its way into the file.
 struct WebpJob {

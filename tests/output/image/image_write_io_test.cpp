@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image_write.h"
+#include "image_write_hooks.h"
 
 namespace {
 
