@@ -1,5 +1,6 @@
 // Pelluna's shell: registers the window class, builds the ripple surface
 // while the window is created, and turns input into engine calls.
+#include "picture_resource.h"
 #include "shell.h"
 
 #include "shell_presets.h"
@@ -49,7 +50,7 @@ void StartMode(int nMode) {
 void OnRightClick(void) { StartMode(ShellNextMode(g_Ripple.nAutoMode)); }
 
 void OnCreate(HWND hwnd) {
-    HBITMAP hbmPicture = LoadBitmapA(GetModuleHandleA(NULL), "VESK");
+    HBITMAP hbmPicture = LoadBitmapA(GetModuleHandleA(NULL), kPictureResource);
     BOOL bWide = Settings().bWide ? TRUE : FALSE;
     int nFailed = RippleInit(&g_Ripple, hwnd, hbmPicture, kPeriodMs, bWide);
     // The surface holds its own copies of the pixels (or failed): either way

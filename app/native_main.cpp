@@ -12,14 +12,12 @@
 #include "pelluna_version.h"
 #include "picture_fit.h"
 #include "picture_load.h"
+#include "picture_resource.h"
 #include "render_args.h"
 #include "pelluna/ripple_simd.h"
 #include "pelluna/sdl2_desktop.h"
 
 namespace {
-
-// The name the embedded picture is loaded by.
-const char kPictureName[] = "VESK";
 
 int Refuse(const std::string &sWhy) {
     fprintf(stderr, "pelluna: %s\ntry 'pelluna --help'\n", sWhy.c_str());
@@ -43,7 +41,7 @@ int UsePicture(const char *pszPath) {
         fprintf(stderr, "pelluna: %s could not be scaled to the screen\n", pszPath);
         return 2;
     }
-    Sdl2SetBitmapResource(kPictureName, picture.nWidth, picture.nHeight, picture.bgr.data(),
+    Sdl2SetBitmapResource(kPictureResource, picture.nWidth, picture.nHeight, picture.bgr.data(),
                           picture.nStride);
     return 0;
 }

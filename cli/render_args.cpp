@@ -52,22 +52,7 @@ bool ParseClick(const std::string &s, RenderEvent *pEvent) {
            ParseCoordinate(s.substr(nComma + 1), &pEvent->y);
 }
 
-// The codecs each video container holds, its default first.
-struct ContainerCodecs {
-    RenderOutKind kind;
-    const char *pszEnding;
-    const char *apszCodecs[2];
-};
-const ContainerCodecs kContainerCodecs[] = {{OUT_MP4, ".mp4", {"h264", "av1"}},
-                                            {OUT_WEBM, ".webm", {"vp9", "av1"}}};
 const char *const kCodecNames[] = {"h264", "vp9", "av1"};
-
-const ContainerCodecs *VideoContainer(RenderOutKind kind) {
-    for (const ContainerCodecs &container : kContainerCodecs) {
-        if (container.kind == kind) return &container;
-    }
-    return nullptr;
-}
 
 // The automatic modes by name, in the order right clicks reach them from
 // start-up, and what --auto-rate means and takes in each.
@@ -532,7 +517,9 @@ bool CheckAuto(Parser *pParser) {
 // The video options fit the output; the container's default codec if none.
 bool CheckVideo(Parser *pParser) {
     RenderArgs *pArgs = pParser->pArgs;
-    const ContainerCodecs *pContainer = VideoContainer(pArgs->kind);
+    // A video container's codecs are in its row, its default first.
+    const OutputKindInfo *pInfo = OutputKindInfoOf(pArgs->kind);
+    const OutputKindInfo *pContainer = pInfo->apszCodecs[0] != nullptr ? pInfo : nullptr;
     if (pArgs->nQuality >= 0 && pArgs->kind != OUT_WEBP && !pContainer) {
         return Fail(pParser, "--quality applies to .webp, .mp4 and .webm output only");
     }

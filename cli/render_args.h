@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "output_kinds.h"
 #include "shell_presets.h"
 
 // The programs whose command lines the table holds.
 enum CliProgram { CLI_RENDER = 1, CLI_WINDOW = 2 };
-
-// What the output path asks for.
-enum RenderOutKind { OUT_PNG, OUT_FRAMES, OUT_GIF, OUT_WEBP, OUT_MP4, OUT_WEBM };
 
 // One scripted input, delivered after tick nTick (0: after start-up).
 struct RenderEvent {

@@ -1,4 +1,4 @@
-// openh264 set up as tools/video_h264.cpp does, with one of its own
+// openh264 set up as output/video/video_h264.cpp does, with one of its own
 // settings changed, on frames of BGR rows from standard input; writes the
 // Annex B stream to standard output. For measure_h264.sh, which decodes it
 // and weighs quality against size; not part of any test.

@@ -62,7 +62,7 @@ owner() { # the package that holds a file, whichever side of merged /usr it sits
 depends=$(dpkg-deb -f "${runtime[0]}" Depends)
 echo "Depends: $depends"
 depends_names=$(tr ',|' '\n\n' <<<"$depends" | awk '{print $1}')
-for program in "$build/tools/pelluna-render" "$build/app/pelluna"; do
+for program in "$build/tools/render/pelluna-render" "$build/app/pelluna"; do
   [[ -x $program ]] || continue
   paths=$(ldd "$program")
   for soname in $(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}'); do

@@ -1,0 +1,43 @@
+// The kinds of output pelluna-render writes, one row each, keyed by the
+// ending of the path: the parser classifies --out by it and takes each
+// container's codecs from it, the program checks a picture against its
+// limits, the writers (output_writer.h) are found by its kind, and the
+// output files find the temporaries of killed runs by it.
+#ifndef PELLUNA_OUTPUT_OUTPUT_KINDS_H
+#define PELLUNA_OUTPUT_OUTPUT_KINDS_H
+
+#include <cstddef>
+#include <string>
+
+// What the output path asks for.
+enum RenderOutKind { OUT_PNG, OUT_FRAMES, OUT_GIF, OUT_WEBP, OUT_MP4, OUT_WEBM };
+
+// One kind of output.
+struct OutputKindInfo {
+    const char *pszEnding;  // ".png"; "/" for the frame folder
+    RenderOutKind kind;
+    const char *pszName;        // the format, as a message names it
+    bool bFolder;               // a folder of files rather than one file
+    bool bEveryFrame;           // every frame, or only the last one
+    int nMaxSide;               // pixels on a side; 0: the codec decides
+    int nMaxPixels;             // pixels in all; 0 for no limit beyond the sides
+    const char *apszCodecs[2];  // a video container's codecs, its default first
+};
+
+// Every row, in the order messages list them.
+const OutputKindInfo *OutputKindRows(size_t *pnRows);
+
+// The row of a kind (every kind has one).
+const OutputKindInfo *OutputKindInfoOf(RenderOutKind kind);
+
+// The kind a path asks for by its ending (any case); false for none. A
+// bare "/" is a frame folder; a file ending needs a name before it.
+bool OutputKindOf(const std::string &sPath, RenderOutKind *pKind);
+
+// Whether the kind is a folder of files rather than one file.
+bool OutputKindIsFolder(RenderOutKind kind);
+
+// The endings for a message: ".png, .gif, .webp, .mp4, .webm or /".
+std::string OutputKindEndings(void);
+
+#endif  // PELLUNA_OUTPUT_OUTPUT_KINDS_H

@@ -1,0 +1,71 @@
+// The table of output kinds is the one list of them: --help, the man page
+// and the bash completion name every ending it has, and the completion
+// offers no other.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "output_kinds.h"
+#include "render_args.h"
+
+namespace {
+
+std::string ReadSource(const std::string &sPath) {
+    std::ifstream in(std::string(PELLUNA_SOURCE_DIR) + "/" + sPath);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_TRUE(in.good() || in.eof()) << sPath;
+    return ss.str();
+}
+
+// The word list the completion gives --out, as "png gif ...".
+std::string CompletionEndings(const std::string &sScript) {
+    const std::string sCall = "_pelluna_render_paths \"$cur\" '";
+    size_t nAt = sScript.find("--out)");
+    nAt = nAt == std::string::npos ? nAt : sScript.find(sCall, nAt);
+    if (nAt == std::string::npos) return "";
+    nAt += sCall.size();
+    return sScript.substr(nAt, sScript.find('\'', nAt) - nAt);
+}
+
+TEST(OutputKindsDocs, HelpManPageAndCompletionFollowTheTable) {
+    size_t nRows = 0;
+    const OutputKindInfo *pRows = OutputKindRows(&nRows);
+    ASSERT_GE(nRows, 6u);
+    std::string sHelp = RenderUsage();
+    std::string sMan = ReadSource("dist/man/pelluna-render.1.in");
+    std::string sFileEndings;
+    for (size_t i = 0; i < nRows; ++i) {
+        const OutputKindInfo &row = pRows[i];
+        if (row.bFolder) {
+            EXPECT_NE(sHelp.find("DIR/ "), std::string::npos) << "--help names no DIR/";
+            EXPECT_NE(sMan.find(".IB DIR /\n"), std::string::npos) << "the man page has no DIR/";
+            continue;
+        }
+        std::string sEnding = row.pszEnding;
+        EXPECT_NE(sHelp.find("NAME" + sEnding + " "), std::string::npos)
+            << "--help names no NAME" << sEnding;
+        EXPECT_NE(sMan.find(".IB NAME " + sEnding + "\n"), std::string::npos)
+            << "the man page has no NAME" << sEnding;
+        sFileEndings += (sFileEndings.empty() ? "" : " ") + sEnding.substr(1);
+    }
+    EXPECT_EQ(CompletionEndings(ReadSource("dist/completion/pelluna-render")), sFileEndings);
+}
+
+// What --out accepts is exactly what the table's endings say, in any case.
+TEST(OutputKindsDocs, EveryRowIsFoundByItsEnding) {
+    size_t nRows = 0;
+    const OutputKindInfo *pRows = OutputKindRows(&nRows);
+    for (size_t i = 0; i < nRows; ++i) {
+        std::string sPath = pRows[i].bFolder ? "frames/" : std::string("x") + pRows[i].pszEnding;
+        for (char &c : sPath) c = (char)std::toupper((unsigned char)c);
+        RenderOutKind kind = OUT_PNG;
+        ASSERT_TRUE(OutputKindOf(sPath, &kind)) << sPath;
+        EXPECT_EQ(kind, pRows[i].kind) << sPath;
+        EXPECT_EQ(OutputKindInfoOf(kind), &pRows[i]);
+    }
+}
+
+}  // namespace
