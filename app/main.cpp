@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pelluna's shell: registers the window class, builds the ripple surface
 // while the window is created, and turns input into engine calls.
 #include "picture_resource.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // main() of the native desktop program: answers --help and --version on
 // standard output and refuses a bad command line or picture without
 // touching the display; otherwise starts the window through WinMain, as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scaling goes through stb_image_resize (Debian's libstb): a proper
 // filtered downsampler, in linear light so that dark and bright areas
 // average as the eye sees them. It runs once, before the surface exists.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture for the native window, scaled down once to fit the work area.
 #ifndef PELLUNA_APP_PICTURE_FIT_H
 #define PELLUNA_APP_PICTURE_FIT_H

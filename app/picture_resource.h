@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name of the embedded picture's bitmap resource, written once:
 // pelluna.rc and the stand-in's embedded resources (app/CMakeLists.txt
 // reads the #define below) take it from here, and the shell and

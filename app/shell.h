@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration's shell: entry point, window procedure, the one surface.
 #ifndef PELLUNA_APP_SHELL_H
 #define PELLUNA_APP_SHELL_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The presets as the window shows them at 320 x 224, and their scaling.
 #include "shell_presets.h"
 

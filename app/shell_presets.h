@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shell's drops and modes in one place: the click's drop, the automatic
 // presets, the right button's cycle, and their scaling to a picture's area.
 // The shell, pelluna-render, pelluna and the web module all read them here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The affinity mask comes from the kernel; the quota from the cgroup file
 // systems, v2 (cpu.max of the process's own group) or v1 (cfs quota).
 #include "allowed_cpus.h"

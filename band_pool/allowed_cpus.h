@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How many processors this process may actually use: the affinity mask
 // (taskset, cpusets) and a cgroup CPU quota, not the machine's count.
 #ifndef PELLUNA_BAND_POOL_ALLOWED_CPUS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "band_pool.h"
 
 #include "allowed_cpus.h"

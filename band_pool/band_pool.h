@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Worker threads that run a tick's row bands at once (the engine's band
 // hook); the calling thread takes bands too.
 #ifndef PELLUNA_BAND_POOL_BAND_POOL_H

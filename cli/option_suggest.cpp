@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Edit distance over option names: short strings, so the plain table.
 #include "option_suggest.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The option a mistyped command-line word most likely meant.
 #ifndef PELLUNA_TOOLS_OPTION_SUGGEST_H
 #define PELLUNA_TOOLS_OPTION_SUGGEST_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsing of both programs' command lines. Every option is one row of
 // kOptions: its name, the programs that take it, its value, how it is
 // applied and its help. The usages, the parser and the typo suggestions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command lines of pelluna-render and pelluna: one table of options,
 // a pure parser and the usage, testable without a run.
 #ifndef PELLUNA_CLI_RENDER_ARGS_H

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # pelluna_options: private build flags every Pelluna target links. Nothing
 # here is global, so consumers of the libraries get none of it.
 add_library(pelluna_options INTERFACE)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # pelluna_version: the generated header pelluna_version.h, naming this build
 # for the programs' --version.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/pelluna_version.h.in

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Settings of a web build (emcmake cmake ...).
 #
 # Debian's emscripten runs its JavaScript optimiser under the system's node,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build for 32-bit Windows with Debian's MinGW-w64 (i686-w64-mingw32).
 # The win32 thread model is chosen: it needs no libwinpthread, so with the
 # static link options the exe imports only system DLLs.

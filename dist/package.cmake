@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # CPack: on Linux `cpack -G DEB` makes pelluna (the programs) and
 # pelluna-dev (libraries, headers, CMake package, pkg-config file), with
 # dependencies found by dpkg-shlibdeps; on Windows `cpack -G ZIP` makes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One cell of the step and one pixel of the render, as scalar code: the
 // reference every wider path matches bit for bit, and the tails of its rows.
 #ifndef PELLUNA_ENGINE_RIPPLE_CELL_H

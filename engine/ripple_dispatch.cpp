@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one place that picks the kernels: the widest set the processor runs
 // under the probe's mask, unless a test or benchmark forced another.
 #include <atomic>

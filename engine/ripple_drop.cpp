@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drops: a disc of the current map set to one height.
 #include <stdint.h>
 

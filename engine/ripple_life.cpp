@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building a surface from a picture and releasing it.
 #include <stdint.h>
 #include <string.h>

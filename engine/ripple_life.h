@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The surface's life beyond ripple.h. Defined in ripple_life.cpp.
 #ifndef PELLUNA_ENGINE_RIPPLE_LIFE_H
 #define PELLUNA_ENGINE_RIPPLE_LIFE_H

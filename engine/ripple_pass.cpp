@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One tick's step and render in a single pass over the rows, optionally in
 // row bands that run at once. The step reads only the current map and writes
 // each cell of the other once, so bands never disturb each other; a band

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The step and the render as one pass over the rows: each frame row is
 // rendered right after the step made the rows it samples, while they are
 // still in cache. The result equals RippleStep followed by RippleRender.

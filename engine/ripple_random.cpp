@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The surfaces' random generator: one per thread, never reseeded, so every
 // run draws the same numbers (ripple_random.h).
 #include "pelluna/ripple.h"

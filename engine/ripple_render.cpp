@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Refraction: every inner pixel shows the picture pixel its water slope
 // points at, smoothed 4-3-3-3-3 (the still frame, ripple_still.cpp); the
 // outermost ring is never written.

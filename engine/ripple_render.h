@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The render's parts that the step and the pass share. Defined in
 // ripple_render.cpp.
 #ifndef PELLUNA_ENGINE_RIPPLE_RENDER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row kernels of the step and the render, one set per instruction set, and
 // the choice among them. The scalar set (ripple_rows_scalar.cpp) is the
 // reference; the others are in a folder per family (x86/, wasm/), each

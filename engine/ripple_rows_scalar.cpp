@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scalar kernels: the reference the wider ones match bit for bit.
 #include "ripple_cell.h"
 #include "ripple_rows.h"

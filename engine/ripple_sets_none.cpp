@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds without SIMD kernels (a scalar WebAssembly module, ARM, ...): the
 // scalar set only.
 #include "ripple_rows.h"

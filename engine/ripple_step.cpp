@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two-buffer integer wave step. Reads only the current map, writes only
 // the previous one, then swaps the two pointers.
 #include <stddef.h>

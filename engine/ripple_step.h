@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The step's rows, for the pass that interleaves them with the render.
 // Defined in ripple_step.cpp.
 #ifndef PELLUNA_ENGINE_RIPPLE_STEP_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The still frame, made once per picture (ripple_still.h).
 #include <stddef.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The still frame: what every pixel shows when its sample lands on picture
 // pixel (x, y). The picture never changes, so this is computed once and the
 // render only looks samples up in it. Defined in ripple_still.cpp.

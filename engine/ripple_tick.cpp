@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The timer tick and the automatic disturbance: rain, a moving source, storm.
 #include "pelluna/ripple.h"
 #include "ripple_pass.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 32-bit two's-complement arithmetic without signed overflow: heights may
 // take any value, and their sums wrap exactly as the 32-bit machine does.
 #ifndef PELLUNA_ENGINE_WRAP32_H

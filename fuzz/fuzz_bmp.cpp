@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BMP picture decoder on any bytes.
 #include "pelluna/bmp_file.h"
 #include "fuzz_picture.h"

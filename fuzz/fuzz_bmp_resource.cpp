@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in's LoadBitmapA on an embedded BMP resource of any bytes; a
 // bitmap it makes must read back whole.
 #include <stdlib.h>

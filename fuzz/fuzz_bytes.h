@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing values from a fuzz input; past its end every draw is 0.
 #ifndef PELLUNA_FUZZ_FUZZ_BYTES_H
 #define PELLUNA_FUZZ_FUZZ_BYTES_H

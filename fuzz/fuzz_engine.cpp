@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sequences of engine operations on small random surfaces: drops with any
 // arguments, mode changes, steps, renders, presents, ticks, both kernels,
 // init and free in any order. Each sequence runs twice, each time on a

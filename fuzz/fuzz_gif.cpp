@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GIF picture decoder on any bytes.
 #include "fuzz_picture.h"
 

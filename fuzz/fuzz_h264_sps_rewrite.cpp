@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The H.264 SPS rewriter on any parameter set: the input is the width and
 // the height (4 bytes each, big-endian), the chroma siting type plus one
 // (a byte), then the NAL unit. A refusal leaves the unit as it was; an

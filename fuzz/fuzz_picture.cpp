@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture loader's front: any bytes, handed to the decoder their
 // signature names, or refused as a format not read.
 #include "fuzz_picture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every picture decoder target checks: a decoded picture is whole and
 // within the caps; a refusal says why.
 #ifndef PELLUNA_FUZZ_FUZZ_PICTURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sequences of calls into the Win32 stand-in: windows, DCs, bitmaps, DIB
 // transfers, blits, timers, messages and heap blocks, with live, stale and
 // bogus handles alike. Buffers passed in are always as large as the call's

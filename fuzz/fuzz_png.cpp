@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PNG picture decoder on any bytes; png_mutator.cpp mutates its inputs.
 #include "fuzz_picture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PPM/PGM picture decoder on any bytes.
 #include "fuzz_picture.h"
 

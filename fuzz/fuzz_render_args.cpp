@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both programs' command-line parser on any arguments: the input split at
 // NUL bytes, parsed as pelluna-render's and as pelluna's. A parse that
 // succeeds must describe a run that can be made, with drops in range.

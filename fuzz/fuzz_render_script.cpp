@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pelluna-render's script reader on any bytes. A script it accepts must be
 // one the run can replay: a last surface whose picture has the declared
 // size and the digest it carries, and events in tick order within each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The WebP picture decoder on any bytes.
 #include "fuzz_picture.h"
 

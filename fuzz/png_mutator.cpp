@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A mutator for the PNG target that knows PNG's structure. A byte changed
 // at random fails its chunk's CRC, and one changed in the compressed image
 // data fails zlib's check, so libFuzzer's own mutations hardly get past

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP through the stand-in's own reader of BMP file images.
 #include "pelluna/bmp_file.h"
 #include "picture_decode.h"

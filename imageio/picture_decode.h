@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture decoders, one per format, and what they share. Each takes a
 // whole file image and gives the reason for a failure without the file's
 // name, which the caller adds.

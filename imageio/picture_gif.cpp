@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GIF through giflib: the first frame on the logical screen. Each pixel is
 // its palette colour, the transparent index too (alpha is dropped, as for
 // PNG); the screen outside the frame is black, as a transparent canvas

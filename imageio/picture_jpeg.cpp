@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG through libjpeg-turbo: baseline, progressive and arithmetic-coded,
 // grey, colour and CMYK (YCCK too, and Adobe's inverted CMYK), 8-bit
 // samples only. Any warning (corrupt data, a premature end) is an error,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a picture file and handing it to the decoder its first bytes name,
 // from the one table of formats read.
 #include "picture_load.h"

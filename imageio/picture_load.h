@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a stand-in picture for the embedded one: PNG, JPEG, GIF or WebP
 // (the first frame), BMP or binary PPM/PGM, each through its own decoder,
 // every declared size checked against the caps below before anything of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG through libpng: every bit depth, palette, grey, interlaced. Alpha is
 // dropped (the colour channels are taken as they are), 16-bit samples are
 // scaled to 8 bits with rounding, and no gamma is applied. The file is read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Binary PGM (P5) and PPM (P6): a strict reader. Maxval 1..65535, samples
 // above 255 in two bytes, most significant first; every sample is scaled to
 // 0..255 with rounding. Samples above maxval and missing bytes are errors.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WebP through libwebp: a still picture, or an animation's first frame on
 // its canvas. The frame is decoded straight into the picture's rows with
 // its alpha dropped (the colour channels as they are, as for PNG); the

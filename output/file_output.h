@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the writers of one file share: the settings and the temporary file,
 // and the frame being written as packed RGB. Each such writer's state
 // starts with this record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame files encoded on worker threads. The run's thread copies each frame
 // into a slot of a ring, opens its temporary and queues it; a worker
 // encodes it into the temporary; the run's thread renames the oldest slot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A frame folder: one PNG a tick, "frame-00000.png" on, encoded on worker
 // threads while the run goes on. Each file goes under its name in tick
 // order, and only a bounded number of frames is in flight at a time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Temporary files beside their targets, renamed into place when complete.
 // A temporary is named NAME.tmp-PID-XXXXXX: a signal handler removes it, and
 // one that outlived its process (SIGKILL, a crash) is removed by the next

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files that appear under their name only when complete: written to a
 // temporary file beside the target, then renamed over it.
 #ifndef PELLUNA_OUTPUT_OUTPUT_FILE_H

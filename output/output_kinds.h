@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kinds of output pelluna-render writes, one row each, keyed by the
 // ending of the path: the parser classifies --out by it and takes each
 // container's codecs from it, the program checks a picture against its

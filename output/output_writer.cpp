@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writers, one per kind of output; each record lives in its own file.
 #include "output_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one writer interface: every kind of output (output_kinds.h) has one
 // writer record, in a file of its own, listed in output_writer.cpp. Frames
 // arrive one at a time, in order; a writer that holds a file writes it on

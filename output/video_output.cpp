@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames to packets to the container.
 #include "video_output.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A video output: frames converted to Y'CbCr, encoded as they come and
 // their packets handed to the container, so memory stays bounded by the
 // encoder's own look-ahead whatever the tick count.

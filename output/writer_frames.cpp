@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A folder of PNG files, one per tick, encoded by workers as they come.
 #include "frame_folder.h"
 #include "output_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A GIF animation, started by the first frame.
 #include "file_output.h"
 #include "image_write.h"

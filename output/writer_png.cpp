@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One PNG: the last frame only.
 #include "file_output.h"
 #include "image_write.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A video in either container: the renderer's BGR rows go to the codec as
 // they are, started by the first frame.
 #include "file_output.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A WebP animation, started by the first frame, each frame starting where
 // its tick's period does.
 #include "file_output.h"

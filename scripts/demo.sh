@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the demonstration needs, builds both programs, pelluna and
 # pelluna-render, into build/demo/bin, says so, and starts the window. JOBS=N
 # builds N at a time (default: the processors this process may use).

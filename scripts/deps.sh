@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs Debian 12 packages for a set of jobs: deps.sh build|demo|windows|e2e...
 # Skips apt entirely when everything asked for is already installed.
 set -euo pipefail

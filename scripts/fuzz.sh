@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Long fuzzing runs: every libFuzzer target for SECONDS (default 600) at
 # once, one process each at low priority, each growing its own corpus in
 # build/fuzz-runs/NAME from the seeds in fuzz/corpus/NAME. Findings are

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages pelluna and pelluna-render need, builds
 # both and installs them with their man pages, bash completion, libraries,
 # headers, CMake package and pkg-config file: into PREFIX when given,

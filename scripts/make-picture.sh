@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes app/vesk.bmp, the embedded picture, from the CC0 "coffee" photograph
 # shipped in Debian's python3-skimage (see app/vesk.txt). Needed only when the
 # picture is remade, never by the build: apt-get install python3-skimage imagemagick

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the Debian packages pelluna and pelluna-dev in build/pkg from a
 # configure of their own: the programs and the libraries only, no tests and
 # no benchmarks. JOBS=N builds N at a time (default: the processors this

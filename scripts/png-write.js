@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A minimal PNG writer (8-bit RGB, one IDAT), for the examples' pictures
 // at build time and for saving what a failing test saw.
 'use strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Serves a folder of static files on loopback: node serve-web.js DIR [PORT]
 // (PORT 0 picks a free one). Prints the address once it listens. Only files
 // inside DIR are served, read-only; anything else is 404.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the tests need, builds everything (native, sanitizers,
 # 32-bit Windows, web) and runs every test. Exit code 0 only if all pass.
 # JOBS=N builds and tests N at a time (default: the processors this process

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the web version and serves it on http://127.0.0.1:8000/ until
 # Ctrl+C (PORT=N serves on another port). The page is the folder
 # build/web/site: index.html, pelluna.js/.wasm (WebAssembly SIMD) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ticks' clock: one animation-frame loop for every running surface,
 // each surface ticking on its own 30 ms period; hidden pages, surfaces out
 // of view and reduced motion make no ticks.

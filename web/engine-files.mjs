@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the engine's two builds and the Worker engine's script are: files
 // beside this module, named so that bundlers which follow new URL(...,
 // import.meta.url) copy them. The inline entry's copy of this module holds

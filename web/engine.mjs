@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine: one wasm instance and memory, loaded once and shared by every
 // surface on the page, from the build engine-files.mjs names (a file, or
 // the bytes themselves in the inline entry) unless the page configured

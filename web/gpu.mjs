@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GPU engine: the wave step and the refraction render in WebGL2 integer
 // shaders, on the same values as the wasm engine, exactly. The wasm surface
 // still decides every drop (clicks, drop(), the automatic modes, with its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GPU engine's shaders, in GLSL ES 3.00. Every value is an exact integer:
 // heights are R32I texels, pixels RGBA8UI. highp int wraps to 32 bits and
 // >> of a negative int extends its sign, as the engine's arithmetic does;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the inline entry's engine-files.mjs: both wasm builds inside the
 // module as base64, and the Worker engine's script as text (run from a
 // blob: URL), so that a page needs no file beside its script.

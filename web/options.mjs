@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options: one table of their names, types, ranges and defaults, from
 // which attach() checks what a page gives and the element takes its
 // attributes; and the forms every failure takes, each naming its cause.

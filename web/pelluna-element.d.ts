@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Types of pelluna-element.mjs: the <pelluna-ripple> element.
 import type {Ripple, RippleEngineChoice, RippleMode, RippleKernel} from './pelluna.js';
 

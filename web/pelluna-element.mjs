@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // <pelluna-ripple src="..." mode="storm" kernel="wide" drop-size="20" static paused>:
 // a ripple surface over an image of its own, with attach()'s defaults and
 // an attribute for each of its options (a boolean one switches on what is

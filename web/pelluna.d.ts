@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Types of pelluna.mjs: water ripples over a picture on a web page.
 
 export type RippleMode = 'rain' | 'storm' | 'mover' | 'off';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pelluna on a web page: water ripples over an <img>, into a <canvas> or
 // behind an element's CSS background, drawn on a 2D canvas from an integer
 // wave engine in WebAssembly. One engine instance and one wasm memory serve

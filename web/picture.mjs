@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures: whatever the page gives (a URL, an <img>, an ImageBitmap, an
 // ImageData, a canvas) loaded, checked, and drawn to the RGBA pixels of a
 // surface's size; each failure an Error naming its cause.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pointer and touch on a surface. Mouse and pen: a left press drops, a
 // right press moves to the next mode. Touch: a one-finger tap drops where it
 // lifts, a two-finger tap moves to the next mode; while interactive, touches

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Ripple's recording, for pelluna-render --script: one piece per surface,
 // taken from the engine when the surface ends (a resize, setPicture, a new
 // kernel, destroy) or when the page asks for the script. The engine keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inline styles the library sets, each remembered the first time so that
 // destroy() puts the page's own back.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The targets: an <img> (the canvas over it), a <canvas> (drawn into) or an
 // element with a CSS background (the canvas behind its content). Their
 // kind, the box the surface covers, the surface's size in that box, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Worker engine's far side: its own wasm instance and memory, where each
 // surface is stepped and rendered. The page's side keeps the surface's
 // truth (its drops, decided with its own random state, its ticks, its

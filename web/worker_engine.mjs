@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Worker engine, the page's side: the wasm surface here keeps the truth
 // (clicks, drop(), the automatic modes with its own random state, the ticks
 // and the recording) and hands each tick's drops over as runs of cells, as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Per-frame cost of the engine: the step in both kernels, the render with its
 // hand-over to the frame bitmap, and a whole tick as the timer runs it.
 #include <string.h>

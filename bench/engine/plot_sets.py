@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """ns per cell by surface size for each instruction set, beside the memory
 bound: runs pelluna_speed_bench's BM_Set and BM_MemoryBound interleaved,
 takes the median of the repetitions, prints a Markdown table and writes an

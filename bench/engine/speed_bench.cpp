@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Step + render per tick against the plain port, side by side in one run:
 // flat, storm and large-offset water at three sizes and both kernels, each
 // instruction set forced in turn, row bands on several threads, and the

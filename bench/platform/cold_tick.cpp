@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Why a tick inside the running window costs more than in a benchmark loop:
 // the demo's rain tick (step, render, SetDIBits, BitBlt onto the window) on
 // the headless back end, run back to back and with a 30 ms gap before each

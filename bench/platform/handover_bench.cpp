@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame's way from a 24-bit DIB to the window: SetDIBits into a
 // screen-format bitmap, then BitBlt onto the window's client. Each call is
 // measured through the Win32 functions and, beside it, as the plain row

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A frame folder beside a GIF and a WebP of the same run, and PNG's
 // compression settings on that run's frames.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Peak memory of whole renders of a big picture, each output beside PNG in
 # one run: memory.sh [SIDE] (5792 by default), storm for 8 ticks on 4
 # threads. Reports peak resident memory and wall time from /usr/bin/time,

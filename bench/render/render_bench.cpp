@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs of pelluna-render: `--ticks 1000 --out x.png` on the embedded
 // picture and on a 1920 x 1080 one, process start and PNG writing included.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the built pelluna-render from a benchmark, its output discarded.
 #pragma once
 

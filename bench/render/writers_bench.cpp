@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The animation writers on their own, over the same 30 frames: a textured
 // picture with rings of displaced pixels growing over it, as drops make.
 // The lossless WebP writer is measured beside libwebp's one-call lossless

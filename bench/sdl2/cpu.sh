@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Processor use of the running program on a private Xvfb with openbox, the
 # 320 x 224 picture in rain: cpu.sh [SECONDS] (10 by default). Reports user +
 # system time over the measured seconds, from the kernel's per-process

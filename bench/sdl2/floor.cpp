@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the SDL2 back end costs by itself: a window of the demo's size whose
 // 30 ms timer does the demo's hand-over without the engine. Run through
 // cpu.sh with PELLUNA_FLOOR set to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // openh264 set up as output/video/video_h264.cpp does, with one of its own
 // settings changed, on frames of BGR rows from standard input; writes the
 // Annex B stream to standard output. For measure_h264.sh, which decodes it

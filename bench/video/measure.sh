@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The video outputs measured against the exact frames and against ffmpeg's
 # encoders (for comparison only: ffmpeg is never part of the program). Run
 # by hand, on a quiet machine if the times matter:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What openh264's own settings win over ours at the same size, and the
 # H.264 quality sweep. Run by hand (never by the tests):
 #   bench/video/measure_h264.sh RENDER_EXE H264_SETTINGS_EXE [WORK_DIR]

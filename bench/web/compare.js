@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One tick's parts, native against the browser, in one run: node compare.js
 // --native tick_cost --site bench-site [--rounds N] [--page SITE]. Each
 // round runs every variant once at each size, interleaved: the native

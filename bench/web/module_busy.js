@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main thread's busy share with one 640 x 400 surface of the embeddable
 // module in rain: node module_busy.js --package DIR [--rounds N] [--seconds S].
 // Each round runs the page once on the SIMD build and once on the scalar

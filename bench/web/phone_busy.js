@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main thread's busy share on a phone page, per engine: node
 // phone_busy.js --package DIR [--rounds N] [--seconds S]. The page is a
 // phone's (390 x 844 CSS pixels, device scale 3, touch) with one

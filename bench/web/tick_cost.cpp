@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of one tick's parts on whatever back end this is linked with:
 // the wave step, the render, the present (on the web, conversion and
 // putImageData onto the canvas) and the whole tick in storm mode, on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The embeddable module on a page, measured in headless chromium: node
 // module_bench.js --package DIR [--rounds N] [--seconds S] [--size WxH]. Per round, in
 // one browser: the main thread's busy share (DevTools Performance metrics:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drops for a host that keeps the heights elsewhere (the web module's GPU
 // engine): a drop as runs of cells, one per row, and a sink that takes every
 // drop in place of the current map. Defined in ripple_drop.cpp; not part of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calling thread's random generator state, for a host that runs several
 // surfaces on one thread and gives each its own sequence: it swaps a
 // surface's state in before the surface's draws and saves it after them.

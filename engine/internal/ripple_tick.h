@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two halves of a tick, for a host that steps and renders elsewhere (the
 // web module's GPU engine) but decides the drops here, with the surface's
 // own random state. RippleTimerProc is the step, the render and the present,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WebAssembly 128-bit SIMD kernels: four cells at a time, written for the
 // instruction set itself (unsigned compares and a 32-bit multiply, which
 // SSE2 lacks). Built with -msimd128 only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WebAssembly with 128-bit SIMD: its own kernels, then the SSE2 ones as
 // Emscripten translates them (x86/ripple_rows_sse2.cpp), widest first.
 #include "cpu.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AVX2 kernels: eight cells at a time, the samples gathered. Built with
 // -mavx2 only; chosen only where the processor runs it.
 #include <immintrin.h>

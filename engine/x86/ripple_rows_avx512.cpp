@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AVX-512 kernels: sixteen cells at a time; the samples gathered and stored
 // under a byte mask, so pixels whose sample is outside are never touched.
 // Built with -mavx512f -mavx512bw only; chosen only where the processor runs it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SSE2 kernels: four cells at a time. Built with -msse2 only.
 #include <emmintrin.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // x86 and x86-64: the sets the processor may run, widest first.
 #include "cpu.h"
 #include "ripple_rows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP file images, as the stand-in's LoadBitmapA and pelluna-render read
 // them: every uncompressed and run-length variant of the Windows formats
 // and the OS/2 core header. Defined in platform/common/bmp_file.cpp; in-tree

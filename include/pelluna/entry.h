@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in's start-up code, for a main() that first looks at its
 // arguments itself. Defined in platform/common/entry/entry.cpp, in every
 // back end; in-tree only, not installed.

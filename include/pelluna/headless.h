@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-facing controls of the headless back end, kept apart from the Win32
 // names. The clock is virtual: a wait jumps straight to the next timer's due
 // time, so runs are fast and every run gives the same frames.

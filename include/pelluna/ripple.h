@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pelluna's ripple engine: an integer water surface bound to one picture and
 // one window. Plain data plus free functions; every operation takes the
 // record first, except the timer callback, which gets it as its timer id.

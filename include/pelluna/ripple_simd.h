@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The instruction set the step and the render run on. It is chosen once per
 // process, the widest the processor and this build offer; every choice gives
 // the same heights and frames to the bit.

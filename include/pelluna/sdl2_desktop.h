@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the native program asks of the desktop before its window exists.
 // Defined in platform/sdl2/sdl2_desktop.cpp; in-tree only, not installed.
 #ifndef PELLUNA_PLATFORM_SDL2_DESKTOP_H

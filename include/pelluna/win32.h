@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one door from engine and shell to the Win32 API.
 //
 // On Windows this is <windows.h> itself. Everywhere else it declares the

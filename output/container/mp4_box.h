@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Boxes of the ISO base media file format, built in memory: big-endian
 // fields, each box's size written when it ends.
 #ifndef PELLUNA_OUTPUT_MP4_BOX_H

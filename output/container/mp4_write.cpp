@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MP4 (ISO base media file) with one video track, the index first so a
 // browser plays the file while it loads: ftyp, moov, mdat. The coded frames
 // go to an unnamed temporary file beside the output as they come; at the

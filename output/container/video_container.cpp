@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The container table.
 #include "video_container.h"
 

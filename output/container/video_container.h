@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Video containers behind one record each, so every codec reaches every
 // container the same way: the encoder's packets go in as they come, and
 // End completes the file on the FILE the output gave.

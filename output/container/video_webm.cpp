@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The WebM container record: the encoder's packets go straight to the
 // WebM writer.
 #include <cstring>

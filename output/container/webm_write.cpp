@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The WebM layout written: the EBML header; a Segment whose size, SeekHead
 // and Info duration are filled in at the end; Tracks; Clusters, each held in
 // memory until the next begins (at a key frame, or when it grows long or

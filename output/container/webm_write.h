@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WebM (Matroska) files streamed as the encoder's packets come: one video
 // track, millisecond timestamps, the BT.709 limited-range Colour element.
 // Debian's libwebm ships its parser's headers but not its muxer's, so the

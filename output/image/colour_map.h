@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One colour -> palette index map for a whole animation: every colour gets
 // the nearest palette entry once, and keeps that index from then on.
 #ifndef PELLUNA_OUTPUT_COLOUR_MAP_H

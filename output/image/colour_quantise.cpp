@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Palette building: greedy variance splits, then weighted k-means.
 //
 // The splits run on the distinct colours themselves when there are few

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour quantisation for indexed animations: the distinct colours of a
 // picture with their counts, and a palette of at most 256 entries for them.
 // Deterministic: the same colours and counts give the same palette.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where one frame of an animation differs from the one before it.
 #ifndef PELLUNA_OUTPUT_FRAME_CHANGE_H
 #define PELLUNA_OUTPUT_FRAME_CHANGE_H

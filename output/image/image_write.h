@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writers of rendered frames: one PNG, or a GIF or WebP animation built
 // frame by frame. Every writer is deterministic: the same frames give the
 // same bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GIF animation through giflib, looping forever through the NETSCAPE2.0
 // application extension, with one global palette for the whole run.
 //

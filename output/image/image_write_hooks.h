@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What only the tests reach in the image writers; no program includes it.
 #ifndef PELLUNA_OUTPUT_IMAGE_WRITE_HOOKS_H
 #define PELLUNA_OUTPUT_IMAGE_WRITE_HOOKS_H

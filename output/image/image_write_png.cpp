@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG through libpng: 8-bit RGB, no interlace, no time or text chunks, so
 // the same frame always gives the same bytes. A still has zlib level 6 with
 // libpng's adaptive filters (level 9 saves half a percent more at twice the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WebP animation, looping forever, streamed into the file frame by frame:
 // the RIFF container (VP8X, ANIM, then one ANMF chunk per tick) is written
 // here, and the sizes in the header are filled in at the end. libwebpmux

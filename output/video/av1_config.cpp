@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OBU headers and the start of the sequence header, as far as av1C needs.
 #include "av1_config.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AV1 pieces the containers need from an encoder's OBUs (low-overhead
 // format: every OBU carries its size).
 #ifndef PELLUNA_OUTPUT_AV1_CONFIG_H

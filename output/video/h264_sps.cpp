@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SPS is copied field by field to its end, the cropping and the VUI's
 // chroma siting written anew; the stop bit must follow the last field.
 #include "h264_sps.h"

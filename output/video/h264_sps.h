@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rewriting an H.264 sequence parameter set: the frame cropping, so the
 // decoded picture is the picture's own size, not the encoder's coded one,
 // and the chroma siting the encoder has no setting for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AV1 through libaom (good-quality use, speed 6, row-based threads): a
 // constant quality level from --quality (or its rate control for
 // --bitrate), the exact picture size coded directly. Packets are temporal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The codec table.
 #include "video_encode.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Video encoders behind one record per codec, so every container reaches
 // every codec the same way. Frames go in as they come; packets come out in
 // decoding order, which for every codec here is also presentation order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // H.264 through libopenh264: Main profile with CABAC, a constant quantiser
 // from --quality (or its rate control for --bitrate), no frame skipping, so
 // every frame gives one packet. Packets are the avcC form: each NAL unit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VP9 with libvpx: one pass at the good-quality deadline, in constant
 // quality mode (a level from --quality) or, with a bit rate, in VBR. One
 // pass because the frames stream in; the look-ahead (lag) lets the encoder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BT.709: Y' = 0.2126 R' + 0.7152 G' + 0.0722 B', Cb = (B' - Y') / 1.8556,
 // Cr = (R' - Y') / 1.5748, scaled by 219 (Y') and 224 (Cb, Cr) out of 255.
 // The coefficients are exact in ten-thousandths, so every sample is an

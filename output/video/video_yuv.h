@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames for the video encoders: 24-bit BGR rows into Y'CbCr 4:2:0 with the
 // BT.709 coefficients in limited range (Y' 16..235, Cb and Cr 16..240),
 // each sample rounded once from its exact value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam between the stand-in's common part (every Win32 semantic) and a
 // back end (headless, SDL2, the web page, the web module). A back end
 // implements these functions and nothing else of Win32: it says which clock

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bitmaps from pixel rows and BMP file images.
 #include "bitmap_load.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // New screen-format bitmaps made from pixel rows or from a BMP file image.
 #ifndef PELLUNA_PLATFORM_BITMAP_LOAD_H
 #define PELLUNA_PLATFORM_BITMAP_LOAD_H

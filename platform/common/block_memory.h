@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory for the stand-in's heap blocks and pixels. The large ones (heights,
 // the picture's copies, bitmaps, client pixels) are what every tick streams
 // through, and between two ticks the processor's caches forget them, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Block memory where the system has transparent huge pages (Linux). Small
 // blocks come from malloc. Large ones are carved in order from 4 MB regions
 // that ask for huge pages; a region goes back to the system once its last

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Block memory straight from the C library: for systems without huge pages
 // (the web build among them), and for the sanitizer builds, whose allocator
 // watches every byte of a block. malloc alone promises neither alignment

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP file images: BITMAPFILEHEADER, then a BITMAPCOREHEADER (OS/2) or a
 // BITMAPINFOHEADER or one of its longer forms (52 and 56 bytes, V4, V5),
 // then the palette or the colour masks, then the pixels.

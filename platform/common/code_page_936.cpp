@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 936's private-use cells: the three user-defined areas and the
 // cells of the standard rows that hold no character. Win32 gives each a
 // character of the Private Use Area, counting up cell by cell in code

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DefWindowProcA: the default handling the project relies on.
 #include "gdi.h"
 #include "window_ops.h"

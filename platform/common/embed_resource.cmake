@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DIN=file -DOUT=file.cpp -DTYPE=BITMAP -DNAME=VESK -P embed_resource.cmake
 # Writes a C++ source holding IN's bytes that registers them as resource
 # TYPE NAME from a static initializer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the GDI half: where a device context draws, new bitmaps,
 // rectangle clipping.
 #ifndef PELLUNA_PLATFORM_GDI_H

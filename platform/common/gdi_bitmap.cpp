@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screen-compatible bitmaps and GDI object lifetime.
 #include <stdlib.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BitBlt: plain source copies between surfaces, clipped on both sides. A
 // copy onto a window presents only the pixels whose value changed.
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device contexts: window, paint, screen and memory DCs, object selection,
 // and the surface each one draws on.
 #include "backend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GetDIBits and SetDIBits between screen-format bitmaps and BI_RGB DIBs of
 // 16 (5-5-5), 24 or 32 bits per pixel. A DIB's top row lies on the
 // bitmap's top row whatever the two heights; scan lines count from the

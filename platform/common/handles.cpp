@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Handle values and the lookups that validate them.
 #include "platform_state.h"
 

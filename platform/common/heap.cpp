@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process heap: blocks from block_memory.h, tracked so that frees are
 // checked and leaks can be counted.
 #include "block_memory.h"

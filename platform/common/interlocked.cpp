@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Atomic counters shared by threads.
 #include "pelluna/win32.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The thread's one message queue and the message loop's functions.
 // GetMessageA takes, in order: posted messages (FIFO), WM_QUIT, WM_PAINT
 // for a visible window that needs it, WM_TIMER for a due timer; otherwise

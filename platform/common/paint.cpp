@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Update regions and painting. The update region is kept as disjoint
 // rectangles and their bounding box; a paint DC is clipped to the region.
 #include "gdi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row conversions between the screen format and DIB rows, the choice of
 // the 24-bit converter, and the changed-span copy.
 #include "pixel_rows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions between the screen format (uint32_t 0xXXRRGGBB, bytes blue,
 // green, red and a fourth byte that only 32-bit DIBs set and read) and
 // BI_RGB DIB rows of 16, 24 or 32 bits per pixel, and

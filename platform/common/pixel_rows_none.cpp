@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds without SIMD converters: the plain rows only.
 #include "pixel_rows_paths.h"
 

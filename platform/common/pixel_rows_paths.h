@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 24-bit row converters that need an instruction set beyond the
 // baseline, in a folder per family (x86/, wasm/), each file built for its
 // own set only; each family lists them in its pixel_rows_*.cpp

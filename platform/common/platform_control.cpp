@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reset, failure plans and live counts for back ends and tests.
 #include "platform_control.h"
 

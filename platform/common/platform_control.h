@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Controls of the common part for back ends and test harnesses, kept apart
 // from the Win32 names.
 #ifndef PELLUNA_PLATFORM_CONTROL_H

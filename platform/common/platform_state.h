@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The common part's own records: every window, class, device context,
 // bitmap, timer and queued message lives here, in one global state that
 // only the window thread touches. Handles are unique values looked up in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The executable's embedded resources on the stand-in. Each resource object
 // made by pelluna_embed_resources() registers one record from a static
 // initializer; LoadBitmapA finds it by type and name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Resources: the embedded-resource registry, bitmap overrides, LoadBitmapA,
 // and the stock icon and cursor.
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Module handle, screen metrics, message boxes and the last error.
 #include "backend.h"
 #include "platform_state.h"

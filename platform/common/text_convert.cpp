@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 936 and UTF-16. From code page 936, the bytes are split into
 // characters here, as Win32 splits them, and the C library's iconv (GBK)
 // converts each standard one; the private-use cells come from a table

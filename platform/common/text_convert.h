@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts between the stand-in's ANSI code page (936, GBK) and UTF-16.
 #ifndef PELLUNA_PLATFORM_TEXT_CONVERT_H
 #define PELLUNA_PLATFORM_TEXT_CONVERT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window timers on the back end's clock. A timer's WM_TIMER is made when
 // GetMessageA finds it due; its next due time counts from that moment.
 #include "backend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window creation and destruction.
 #include <stdlib.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window classes: RegisterClassExA and lookup by name or atom.
 #include "platform_state.h"
 #include "text_convert.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window operations shared by the window, paint, message and timer files.
 #ifndef PELLUNA_PLATFORM_WINDOW_OPS_H
 #define PELLUNA_PLATFORM_WINDOW_OPS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a window's client pixels live: the common part's own memory, or
 // memory a back end lends (its screen buffer), with rows a pitch apart.
 #include <stdlib.h>

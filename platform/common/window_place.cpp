@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window placement, size, z-order and visibility.
 #include <stdlib.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a back end may know of a window: the common part owns the record and
 // its client pixels; a back end reads them and keeps its own data in
 // pBackend. Input goes back through PostMessageA, repaint requests through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The processor probe: GCC's and clang's builtins on x86 (they check that
 // the system saves the registers too), nothing to probe elsewhere.
 #include "cpu.h"

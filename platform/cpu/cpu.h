@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The processor probe of the engine and the platform's pixel rows: which
 // instruction sets beyond the target's baseline this processor runs, as
 // CPU_* bits, and a mask that hides some of them, so that a test or a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless back end: a virtual clock that jumps to the next due time,
 // no screen, message boxes recorded instead of shown.
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test-facing controls of headless.h.
 #include <stdio.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless back end's own state: a virtual clock, the screen size, the
 // idle hook, the message boxes shown and the presents.
 #ifndef PELLUNA_PLATFORM_HEADLESS_STATE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the native program's main() sets up before WinMain: the work area
 // for fitting its picture, and the picture served for the embedded one.
 #include "pelluna/sdl2_desktop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BackendWait: sleeps until input or the next timer due time, and turns SDL
 // events into posted window messages. On X11 with the back end's own images
 // it sleeps in poll on the X connection itself; elsewhere in

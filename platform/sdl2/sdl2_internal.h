@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the SDL2 back end's files share. Only this back end sees SDL.
 #ifndef PELLUNA_PLATFORM_SDL2_INTERNAL_H
 #define PELLUNA_PLATFORM_SDL2_INTERNAL_H

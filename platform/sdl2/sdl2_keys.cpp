@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL keys to Win32 virtual-key codes (the documented values).
 #include "sdl2_internal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts: code page 936 to UTF-8, and the message box.
 #include <string.h>
 

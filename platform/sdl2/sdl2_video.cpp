@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL start-up, the clock and the screen size, and the back end's driver
 // table.
 #include <stdio.h>

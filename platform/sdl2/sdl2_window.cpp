@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One borderless SDL window per top-level Win32 window. It covers the Win32
 // outer rectangle; the one-pixel border and the client pixels are drawn
 // straight onto the window's screen: on X11 with MIT-SHM a shared-memory

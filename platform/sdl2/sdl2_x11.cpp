@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared-memory images on X11 (MIT-SHM), on SDL's own X connection.
 #include "sdl2_x11.h"
 

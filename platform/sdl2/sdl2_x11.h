@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X11 side of the SDL2 back end: where SDL runs on X11 with MIT-SHM, a
 // window's pixels live in a shared-memory image of the back end's own, sent
 // with XShmPutImage. SDL's window surface waits for the server after every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's start-up code: main() has the page check the input record,
 // hands the program to WinMain as the Windows loader would and shows the
 // page the exit code when it returns.

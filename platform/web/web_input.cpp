@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BackendWait: hands control to the browser until input or the next due
 // time, then turns the page's queued input into posted window messages.
 #include "backend.h"

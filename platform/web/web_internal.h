@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the web back end's files share: the page side's functions
 // (web_library.js) and the input records it queues.
 #ifndef PELLUNA_PLATFORM_WEB_INTERNAL_H

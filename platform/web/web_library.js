@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page side of the web back end: the canvas, DOM input, the clock and
 // the wait that hands control back to the browser. The C side reaches it
 // only through the pelluna_web_* functions declared in web_internal.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window's changed client pixels as RGBA, for the page's canvas and the
 // embeddable module's surfaces alike.
 #include "web_rgba.h"

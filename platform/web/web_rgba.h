@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas's pixels: the client's 0x00RRGGBB words as the bytes red,
 // green, blue and an opaque alpha, which an ImageData over wasm memory
 // hands to putImageData without a copy in JavaScript.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas's pixels one at a time: the back end of the scalar engine, whose
 // module must validate where WebAssembly has no SIMD.
 #include "web_rgba.h"

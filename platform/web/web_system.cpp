@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's clock, the screen size and the message box, and the back
 // end's driver table.
 #include "backend.h"

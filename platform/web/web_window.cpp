@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's one canvas shows the first top-level window; its client pixels
 // go up through putImageData, the one-pixel border is the canvas's own CSS
 // border. Windows made while the canvas is taken live on unseen.

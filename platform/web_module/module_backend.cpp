@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's back end: no message loop runs (the page calls each tick
 // itself), and a window's pixels go to its surface's RGBA frame.
 #include "backend.h"

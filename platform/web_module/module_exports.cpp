@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the module's JavaScript calls: a surface per picture, its tick, drops,
 // modes and frame. Every call that may draw random numbers runs with the
 // surface's own generator state swapped in, so no surface's rain depends on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A surface's recording: every input that entered its engine, each with the
 // tick it came after, in the order it came, up to a bound. Once the bound
 // is met the recording stops for good and says so; nothing is dropped

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One surface of the embeddable module: a hidden stand-in window whose
 // ripple the page ticks itself, and the RGBA frame the page's ImageData
 // views in wasm memory.

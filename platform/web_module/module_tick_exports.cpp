@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tick taken apart, for the GPU engine and for idling: the surface
 // decides its drops here, with its own random state, and hands them over as
 // runs of cells instead of writing its map, while the GPU steps and renders.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a recording needs from a surface's picture, without a library the
 // wasm build could link: its cells as a PNG, and their SHA-256. Both read
 // 24-bit BGR rows top-down, nStride bytes apart; plain C++ on any host.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A PNG that any decoder reads, made without zlib (no Debian library links
 // into the wasm build): the image data is deflate's stored blocks, so it is
 // as large as the cells, and the encoder is a few checksums.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SHA-256 (FIPS 180-4) of a surface's cells, for the wasm build: no Debian
 // library builds for it, and crypto.subtle answers only asynchronously and
 // only in a secure context, where script() must answer at once anywhere.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fitting pelluna PICTURE to the screen: the size, and one scaling pass.
 #include <gtest/gtest.h>
 

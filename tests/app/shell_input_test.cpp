@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mouse and keys through the demonstration's window procedure, and the ways
 // the program ends, each a whole WinMain run on the headless platform.
 #include <gtest/gtest.h>

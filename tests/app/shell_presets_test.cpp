@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shell's presets, its mode cycle and their scaling to a picture's area.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the demonstration's own WinMain on the headless platform, one fresh
 // thread and one fresh screen per run, driven step by step from the idle hook.
 #ifndef PELLUNA_TESTS_APP_SHELL_RUN_H

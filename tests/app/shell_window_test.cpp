@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration's window: placement, first frame, and the start-up
 // failures, each a whole WinMain run on the headless platform.
 #include <gtest/gtest.h>

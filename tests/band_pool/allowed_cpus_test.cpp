@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The default thread count follows what the process may use: its affinity
 // mask and a cgroup CPU quota.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's kernel sets, each forced in turn, against the plain port on
 // the random surfaces of ForEachTwinRun (every shape around the vector
 // lengths, both kernels, calm to extreme water; heights at the 32-bit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The groups that the check_*.cpp files define; each build's groups_*.cpp
 // lists those it has.
 #ifndef PELLUNA_TESTS_CHECK_GROUPS_H

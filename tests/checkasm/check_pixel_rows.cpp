@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform's 24-bit row converters against the plain one, at every
 // width up to a few vectors and a wide one, from sources that start at each
 // byte offset. The source buffer ends at the row's last byte, so a read past

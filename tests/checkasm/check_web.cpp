@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web back end's RGBA converter with WebAssembly SIMD against the
 // scalar pixel, on random words (the unused byte set too) at lengths 0 to
 // 37 and offsets 0 to 3, and a window's rectangle as RGBA.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernel harness's driver (checkasm.h). Without arguments it checks
 // every path and prints one line per path; exit code 0 only if every path
 // matches its reference, every group ran at least one path and every

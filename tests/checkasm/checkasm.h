@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernel harness: every path of every group (the engine's kernel sets,
 // the platform's row converters, the web's RGBA converter) run against its
 // reference on the same inputs, and with --bench timed side by side. Which

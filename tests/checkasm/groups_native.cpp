@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A native build on the stand-in: the engine and the platform's rows.
 #include "check_groups.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web build's SIMD engine and back end, under node: every WebAssembly
 // path must be there, or the build lost its SIMD.
 #include "check_groups.h"

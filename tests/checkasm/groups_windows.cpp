@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 32-bit Windows build, under Wine: the engine only (the rows are the
 // system's there).
 #include "check_groups.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of output kinds is the one list of them: --help, the man page
 // and the bash completion name every ending it has, and the completion
 // offers no other.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line parser of pelluna-render and pelluna: good lines and
 // their meaning, bad lines and their reasons.
 #include <gtest/gtest.h>

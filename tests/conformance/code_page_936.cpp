@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 936: MultiByteToWideChar over every lead byte with every
 // trail byte, every single byte, MB_ERR_INVALID_CHARS and the last error.
 // Windows does not document how it treats invalid double-byte input, so

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # compare.sh STAND_IN_PROGRAM WINDOWS_EXE OUTDIR: runs the conformance
 # program on the stand-in and under Wine and compares the transcripts line
 # by line. A marked line ("~ key: value") may differ in its value only.

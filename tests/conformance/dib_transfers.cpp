@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DIB transfers: GetDIBits and SetDIBits on a 3 x 3 screen-compatible
 // bitmap, across scan-line ranges, DIB sizes unlike the bitmap's, bit
 // depths, row padding and the header query.

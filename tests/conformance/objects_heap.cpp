@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Objects and heap: bitmap descriptions, stock objects, a memory DC's
 // default bitmap, selection rules, BitBlt's edge cases and HeapFree.
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timers: callbacks and window-procedure timers, replacing and killing,
 // what DispatchMessageA does with a posted WM_TIMER, thread timers and
 // message filters.

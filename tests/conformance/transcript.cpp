@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The transcript's output, and main(): every family in a fixed order.
 #include "transcript.h"
 

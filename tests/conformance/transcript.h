@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conformance program's transcript: one line per fact, the same on
 // every Win32 it runs on. Lines hold no handles, pointers or times.
 #ifndef PELLUNA_TESTS_CONFORMANCE_TRANSCRIPT_H

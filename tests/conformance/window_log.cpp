@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The logging window procedure and the pump.
 #include "window_log.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window class whose procedure writes the messages it gets into the
 // transcript, and a pump that dispatches until the queue is drained.
 #ifndef PELLUNA_TESTS_CONFORMANCE_WINDOW_LOG_H

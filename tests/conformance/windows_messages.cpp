@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows and messages: what creation, placement, painting, closing and
 // key translation send, in what order, with what arguments; and the order
 // in which GetMessageA hands out posted, quit, paint and timer messages.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A program's --help, its man page and its bash completion name the same
 # options, and --version names the program and the project version. Run
 # without a display: both answers come before any window.

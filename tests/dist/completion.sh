@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The bash completions of pelluna-render and pelluna in a clean bash
 # (--norc), once on their own and once after the bash-completion package's
 # own script: what they offer for pictures, outputs, modes and options.

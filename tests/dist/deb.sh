@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # cpack -G DEB makes pelluna and pelluna-dev: lintian finds no error or
 # warning in them, their contents, their dependencies (from
 # dpkg-shlibdeps), and, unpacked into a scratch root, a working

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The samples of output in the docs are what the programs print: every
 # plain ``` block of README.md and docs/*.md whose first line is "$ COMMAND"
 # is run (in a scratch folder, both programs on the path, no display) and

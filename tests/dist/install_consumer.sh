@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # cmake --install into a fresh prefix gives the whole tree, and another
 # project builds against it with only CMAKE_PREFIX_PATH (find_package) or
 # with pkg-config; its program prints what the in-tree build prints. Both

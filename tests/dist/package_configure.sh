@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/package.sh configures a tree of its own that builds what the
 # packages hold and nothing else: no test and no benchmark.
 # usage: package_configure.sh SOURCE_DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The README followed literally: its PATH line names the folder the
 # demonstration command builds both programs into, and every pelluna-render
 # command in its sh blocks whose inputs the repository holds runs as written

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The README's engine example, built from its C++ block, runs and shows
 # what it says: a row of the picture, then the same row bent by the drop.
 # usage: readme_example.sh PROGRAM

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Pelluna as another project's subproject: without GoogleTest or Google
 # Benchmark it configures with no tests, benchmarks or messages about
 # them, installs nothing and leaves CPack alone, and the consumer builds

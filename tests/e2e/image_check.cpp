@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // e2e_image_check: exact pixel checks on screenshots of the running program
 // (PNG, BMP, anything stb_image reads). Positions and boxes are in pixels.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # The X session of the end-to-end runs, sourced by scripts under
 # `set -euo pipefail`: a private Xvfb (found through -displayfd) with openbox,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "headless_surface.h"
 
 #include <string.h>

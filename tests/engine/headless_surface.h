@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A real surface on the headless platform: a window, a picture, RippleInit.
 #ifndef PELLUNA_TESTS_HEADLESS_SURFACE_H
 #define PELLUNA_TESTS_HEADLESS_SURFACE_H

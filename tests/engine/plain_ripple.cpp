@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every sum in 32-bit two's complement, computed on unsigned values so that
 // wrapping is defined; shifts of negatives are arithmetic.
 #include "plain_ripple.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plain scalar port of the step and the render, written straight from the
 // rules, cell by cell and byte by byte, with no precomputed still frame: the
 // oracle the engine's paths must match bit for bit, and the benchmarks'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drops: disc shape, clipping, wide mode, any argument values.
 #include <limits.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building and releasing surfaces: sizes, the first frame, every failure path.
 #include <string.h>
 

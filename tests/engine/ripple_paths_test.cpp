@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The choice of the instruction set (forced by name, or by the processor
 // probe's mask), and the row bands on every set against the plain port.
 // Each set against the plain port on its own is the kernel harness's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long scripted run (rain, clicks, storm, mover, off) digested frame by
 // frame: any change to a single presented pixel changes the digest. Run with
 // PELLUNA_UPDATE_GOLDEN=1 to store new digests after an intended change.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Refraction rendering on hand-built surfaces: sampling, smoothing, borders.
 #include <limits.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wave step: exact rounding of each cell class, wrap-around, both kernels.
 #include <limits.h>
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tick through the real timer path, the generator and the automatic modes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One random surface twice: in the engine's record and in the plain port,
 // to be advanced side by side and compared byte for byte.
 #ifndef PELLUNA_TESTS_RIPPLE_TWIN_H

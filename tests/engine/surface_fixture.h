@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A hand-built surface of any size for engine tests: maps and pixel buffers
 // in vectors, no drawing objects (the platform calls fail harmlessly).
 #ifndef PELLUNA_TESTS_SURFACE_FIXTURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture decoders on files made here with the reference encoders, and
 // on the reproducers of past faults kept with the fuzz seeds.
 #include <gif_lib.h>

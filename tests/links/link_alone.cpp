@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program that is nothing but the libraries it links: each link_alone_*
 // target pulls in every object of one library and links only what that
 // library declares, so a symbol it takes from an undeclared library is an

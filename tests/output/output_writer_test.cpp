@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every kind of output has its writer, and every writer's kind is a row.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Video written through the encoders and the MP4 writer, read back box by
 // box and decoded by each codec library's own decoder, frame against frame.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LoadBitmapA and the BMP file reader behind it.
 #include <cmath>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Block memory: blocks of every kind (small, carved from a region, a mapping
 // of their own) keep their bytes apart, are aligned, start zeroed when asked
 // even where a region is reused, and can be given back in any order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds BMP file images in memory for the loader tests and the test picture.
 #ifndef PELLUNA_TESTS_PLATFORM_BMP_WRITER_H
 #define PELLUNA_TESTS_PLATFORM_BMP_WRITER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WinMain for the entry test: succeeds only if main() passed the module
 // handle, the joined command line and SW_SHOWDEFAULT.
 #include <string.h>

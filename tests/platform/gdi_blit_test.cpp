@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BitBlt: plain copies clipped to both surfaces, and copies onto windows.
 #include "platform_fixture.h"
 

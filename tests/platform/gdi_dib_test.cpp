@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GetDIBits / SetDIBits conversions between the screen format and BI_RGB rows.
 #include <string.h>
 

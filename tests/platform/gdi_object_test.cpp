@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GDI object rules: selection, deletion, stock objects, stale handles.
 #include <string.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process heap, failure plans and live counts.
 #include "platform_fixture.h"
 

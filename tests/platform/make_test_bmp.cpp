@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the test picture as a 24-bit bottom-up BMP: make_test_bmp out.bmp
 #include <stdio.h>
 

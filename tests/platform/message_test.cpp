@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message loop: what GetMessageA takes first, quitting, dead ends,
 // dispatching, and the headless idle hook.
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain 24-bit row converter and the mask that hides the others, and
 // the changed-span copy against a brute-force comparison.
 #include <gtest/gtest.h>

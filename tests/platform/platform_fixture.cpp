@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform test fixture.
 #include "platform_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A clean headless platform per test, a window class whose procedure
 // records every message, and pixel helpers.
 #ifndef PELLUNA_TESTS_PLATFORM_FIXTURE_H

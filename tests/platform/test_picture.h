@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pixels of the test picture that make_test_bmp writes and the tests
 // expect back: 5 x 3, so 24-bit rows need one padding byte.
 #ifndef PELLUNA_TESTS_PLATFORM_TEST_PICTURE_H

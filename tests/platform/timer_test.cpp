@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timers on the headless virtual clock.
 #include "platform_fixture.h"
 

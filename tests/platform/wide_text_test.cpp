@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 936 and the wide forms: MultiByteToWideChar, Unicode classes
 // and windows, MessageBoxW.
 #include <iconv.h>

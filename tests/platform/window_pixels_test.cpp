@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Client pixels that live in memory a back end lends: drawing gives the
 // same pixels as on the common part's own memory, stays inside the client's
 // width, and stops using the memory once it is taken back or the client is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window classes, creation and destruction, placement, painting and the
 // default window procedure.
 #include <stdio.h>

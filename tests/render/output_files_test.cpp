@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How pelluna-render puts its outputs in place, for every kind of output:
 // the temporaries a killed run leaves, read-only outputs, missing folders,
 // and frame folders encoded on several threads.

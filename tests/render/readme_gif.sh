@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # docs/pelluna.gif is what the README's own command for it writes, byte for
 # byte. A mismatch keeps the fresh file in the working folder;
 # PELLUNA_UPDATE_GOLDEN=1 writes it over docs/pelluna.gif instead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pelluna-render end to end: the built program, run the way a user runs it.
 #include <gtest/gtest.h>
 #include <pty.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pelluna-render --script: the module's picture encoders against libpng and
 // OpenSSL, the reader's refusals, and replays against the command line's
 // own clicks and right clicks, to every output.

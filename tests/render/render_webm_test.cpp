@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pelluna-render --out NAME.webm end to end: the video holds the run's
 // exact frames, each at its time, and a failed write leaves nothing.
 #include <gtest/gtest.h>

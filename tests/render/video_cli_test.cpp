@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pelluna-render --out NAME.mp4 end to end: the video holds the exact
 // frames of --out DIR/ as closely as the codec allows, at their times, and
 // every failure is named, with its exit code and nothing left behind.

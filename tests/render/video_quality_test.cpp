@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every codec in every container over more than two key-frame intervals at
 // the qualities where the scales bend or end: each file written, read back
 // and decoded whole. The picture is faint noise under a moving square: at

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # End-to-end runs of the native program: e2e.sh CASE, CASE one of window,
 # input, restore, escape, wm-close, alt-f4, picture, no-display. Expects PELLUNA,
 # IMAGE_CHECK, PICTURE and ARTIFACTS in the environment.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the soak runs: a process's resident memory, by its number and
 # its start time. A number names another process (or another's thread)
 # once its own has ended and been reaped, so a sample is taken only while

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The soak runs' sampler: a live process is sampled, but not under another
 # start time (as when its number has been reused), and not once it ended.
 set -u

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The soak run: pelluna-render (best built with the sanitizers) for a
 # million ticks of storm and, at the same time, of the moving source, on the
 # 320 x 224 embedded picture, with each process's resident memory sampled.

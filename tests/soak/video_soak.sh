@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The video soak run: pelluna-render writing 10,000 ticks of storm to each
 # video format it offers, side by side, with each process's resident memory
 # sampled. Fails if a run fails, its video lacks frames, or its memory grows

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails if any C or C++ source of the repository differs from .clang-format.
 set -euo pipefail
 cd "$1"

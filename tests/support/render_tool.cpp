@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test helpers around the built pelluna-render.
 #include "render_tool.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for the tests that run the built pelluna-render: a scratch
 // directory, generated pictures, running the program, reading its output.
 #ifndef PELLUNA_TESTS_RENDER_TOOL_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test with a scratch folder of its own, removed with all it holds after
 // the test.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The MP4 reader walks only what the writer must give; anything missing or
 // out of bounds is named in sTrouble, never read past.
 #include "video_read.h"

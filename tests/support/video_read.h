@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading back what the video writers wrote: the MP4 box tree and sample
 // tables, and the frames decoded by each codec library's own decoder.
 #ifndef PELLUNA_TESTS_RENDER_VIDEO_READ_H

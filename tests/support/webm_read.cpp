@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libwebm's callback parser walks the file once; libvpx decodes the frames.
 #include "webm_read.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading back a WebM file for the tests: its structure through libwebm's
 // parser, its frames through the codec's own decoder.
 #ifndef PELLUNA_TESTS_RENDER_WEBM_READ_H

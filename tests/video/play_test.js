@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The videos pelluna-render writes, as players see them: ffprobe reads the
 // container's structure, and headless chromium plays each file in a
 // <video>, whose first and last frames, drawn to a canvas, must be as

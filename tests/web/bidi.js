@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small WebDriver BiDi client for Debian's firefox-esr, with devtools.js's
 // shape (launch, openPage, and a page's evaluate, waitFor, click, errors),
 // so that one test body runs in either browser. Firefox runs headless (or,

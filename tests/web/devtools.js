@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small DevTools protocol client: starts Debian's chromium headless with
 // the protocol on a pipe (no port, no WebSocket), opens one page and sends
 // it commands. Only node's standard library is used.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page on its virtual clock (?test) draws exactly the frames the
 // offline renderer writes for the same input: node exact_test.js --site DIR
 // --render pelluna-render --work DIR [--build simd|scalar]. The input goes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine choice through the public API, on SwiftShader: 'auto' does not
 // take a software GPU, a GPU that fails the self-test never shows a frame,
 // 60 GPU surfaces share one context, and a lost context moves its surfaces

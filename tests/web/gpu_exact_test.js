@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GPU engine computes what the wasm engine computes, exactly: both maps
 // and the frame after every checked tick, for both kernels, tiny and odd and
 // large maps, drops on every edge and corner, strengths whose sums wrap 32

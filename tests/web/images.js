@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures for the browser tests: PNG (8-bit RGB or RGBA, the offline
 // renderer's frames and the browser's screenshots) and the 24-bit BMP the
 // program embeds, all as {width, height, rgb} with 3 bytes a pixel; the PNG

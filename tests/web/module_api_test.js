@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's API in headless chromium: the three kinds of target, every
 // method and property with its events in order, attach after destroy, the
 // errors (each a rejection naming its cause, the DOM left as it was), and

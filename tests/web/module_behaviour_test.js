@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a person meets on a page with the module: on an emulated phone
 // (390 x 844, scale 3, touch) a tap lands on the cell under it and touches
 // on an interactive ripple neither scroll nor zoom the page, where a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The packed npm tarball in the pages people build: vite, webpack 5,
 // esbuild (on pelluna/inline) and rollup (its command line on the README's
 // rollup.config.js) each bundle a small app, vite's dev server serves it

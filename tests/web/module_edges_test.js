@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module at its edges, as a careless or hostile page meets them, in
 // headless chromium (or firefox-esr, --browser firefox): an overlay that follows a paused image, setPicture
 // racing itself, one ripple per target, failed attaches and destroy()

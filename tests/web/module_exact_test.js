@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's canvases show exactly pelluna-render's frames for the same
 // picture and events: a start in each mode (and the element's in 'off'),
 // one instance, then two on one page in different modes stepped in turn,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four example pages, served as scripts/web.sh serves them, on a
 // desktop (1280 x 800) and on an emulated phone (390 x 844, scale 3,
 // touch): each shows its ripples and they move, without a script error,

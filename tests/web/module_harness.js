@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the module's browser tests share: the package folder, the test page
 // and the examples served on one loopback port, pictures from a second port
 // (one with CORS, one without; ?delay=MS answers that much later, and

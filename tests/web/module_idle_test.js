@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Still water costs nothing: in mode off, once the water rests, the page
 // gets no animation-frame request; ticks go on counting the resting
 // periods; a drop wakes the surface, and its frame after T ticks equals

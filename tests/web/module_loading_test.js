@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a page loads the module: each entry point under the strictest
 // Content-Security-Policy it works with (served as a header), each of them
 // refused under a policy that lacks what it needs, Ripple.configure's

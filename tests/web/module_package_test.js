@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The package folder as npm publishes it: npm pack makes pelluna-VERSION.tgz
 // holding the module, the element, their types, both wasm builds, a README
 // and the licence, and tsc --noEmit accepts a small consumer of the types

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A recording replays exactly: random runs on every kind of target in every
 // starting mode, with setMode, drop() and real pointer and touch input, each
 // run's script() replayed by pelluna-render --script into the canvas's bytes;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pointer trails in headless chromium, from real mouse and touch input
 // through the DevTools protocol: drops lie along the path (a single fast
 // move included), each tick takes a bounded few, the frames equal

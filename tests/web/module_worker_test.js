@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Worker engine beside the main thread's: the same inputs on an <img>
 // ripple of each give the same events, ticks and bytes, through a mode
 // change, steps, drops, play and pause, a resize and a new picture; a

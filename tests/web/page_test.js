@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page in a real browser on its real clock: node page_test.js --site DIR
 // --picture vesk.bmp [--artifacts DIR]. Checks what a visitor sees: the
 // canvas and its border, the picture's ring, the title, a click's ripple, a

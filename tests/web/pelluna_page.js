@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the browser tests share: the page served on loopback in a fresh
 // headless chromium, the canvas's own pixels, client-to-CSS coordinates,
 // and checks that save what they saw when they fail.

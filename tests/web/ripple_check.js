@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the loading tests share: a loopback server of folders (with extra
 // headers for the pages, such as a Content-Security-Policy), and the check
 // that a page of loading/ripple-page.js ripples: a real click on its paused

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loopback file server serves the folder's files and nothing outside it.
 'use strict';
 const fs = require('fs');

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small W3C WebDriver client for Debian's WebKitGTK (webkit2gtk-driver:
 // WebKitWebDriver on a loopback port, driving its MiniBrowser on a private
 // Xvfb display), with devtools.js's shape: launch, openPage, and a page's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private X display for browsers that want one: Debian's Xvfb on a free
 // display number it picks itself (-displayfd), so tests run side by side.
 'use strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Built with pelluna.exe: the Win32 records the shell and the engine fill in
 // must have their documented 32-bit sizes on this toolchain.
 #include "pelluna/win32.h"

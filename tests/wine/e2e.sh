@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # End-to-end runs of pelluna.exe under Wine: e2e.sh CASE, CASE one of
 #   prefix   makes the 32-bit Wine prefix the runs share (once per build tree)
 #   escape   placement, title, picture ring, a click's ripple, then Escape

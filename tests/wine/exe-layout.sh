@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks what pelluna.exe is made of, with the MinGW binutils:
 #   exe-layout.sh EXE MANIFEST
 # a PE32 GUI program importing only system DLLs, with one RT_MANIFEST (id 1,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows build's cpack -G ZIP: one folder holding exactly pelluna.exe
 # (the tested exe, byte for byte), the README and the licences.
 # usage: zip.sh WIN32_BUILD_DIR EXE VERSION

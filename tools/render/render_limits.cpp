@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output formats' limits, from the table of output kinds.
 #include "render_limits.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What each output format can hold (its row in output_kinds.h), checked
 // before a run renders anything.
 #ifndef PELLUNA_RENDER_RENDER_LIMITS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pelluna-render: the demonstration run offline on the headless back end,
 // writing what its window shows to PNG, a directory of PNGs, GIF, WebP, MP4 or WebM.
 // Exit codes: 0 written, 1 output not written, 2 bad command line or picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames into files: the writer of the output's kind, with what its row
 // in the table of kinds says.
 #include "render_output.h"

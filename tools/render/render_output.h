@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where rendered frames go: the writer of the output's kind (one PNG, a
 // directory of PNGs, an animation or a video), set up from the command
 // line. Frames arrive one at a time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal progress bar: one line redrawn in place with a carriage return.
 #include "render_progress.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A progress bar on standard error, only when that is a terminal and the
 // render takes long enough to want one. It never touches the output files.
 #ifndef PELLUNA_RENDER_RENDER_PROGRESS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One scripted run of the shell. The idle hook of the headless loop does all
 // the driving: after start-up and after each tick it reads the client area,
 // posts the events due after that tick, and after the last tick posts

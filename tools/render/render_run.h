@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Driving the demonstration's own WinMain and window procedure on the
 // headless back end: scripted input between ticks of the virtual clock, and
 // every frame the window shows handed to the caller.

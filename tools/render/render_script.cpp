@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a script: JSON through nlohmann's reader (no exceptions: the
 // parse reports failure as a discarded value, and every field is checked
 // for its type before it is read), the pictures through the renderer's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pelluna-render --script: a recording made by the web module (the format
 // is docs/script.md), read and checked whole, and replayed into the run:
 // the generator state the surface started from, then each input after the

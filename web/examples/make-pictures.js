@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the examples' pictures: node make-pictures.js DIR writes DIR/lake.png,
 // a 1280 x 720 evening lake (sky, sun, hills, water with streaks of light),
 // the same bytes every time. Stripes and edges are what refraction shows best.

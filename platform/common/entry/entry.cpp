@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in's start-up code: the arguments joined into one command line
 // for WinMain, the way the Windows loader passes them.
 #include "pelluna/entry.h"

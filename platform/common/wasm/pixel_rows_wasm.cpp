@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A web build's SIMD back ends: WebAssembly's byte swizzle. The scalar
 // back ends list nothing (pixel_rows_none.cpp), so their modules validate
 // everywhere.

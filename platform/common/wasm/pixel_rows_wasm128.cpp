@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 24-bit converter of a web build's SIMD back ends: WebAssembly's byte
 // swizzle does what SSSE3's shuffle does, four pixels per 16-byte load.
 // Built with -msimd128; a module that validated runs it.

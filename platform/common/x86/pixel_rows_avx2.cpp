@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 24-bit DIB rows to the screen format with AVX2: one 32-byte load, a dword
 // permute that starts the upper lane at pixel 4, and a byte shuffle per lane
 // give eight pixels. Built with -mavx2 only; chosen only where the

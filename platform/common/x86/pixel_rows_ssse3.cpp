@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 24-bit DIB rows to the screen format with SSSE3: one 16-byte load and one
 // byte shuffle give four pixels. Built with -mssse3 only; chosen only where
 // the processor runs it.

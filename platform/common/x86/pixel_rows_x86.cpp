@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // x86 and x86-64: the converters the processor may run, fastest first.
 #include "cpu.h"
 #include "pixel_rows_paths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas's pixels four at a time with WebAssembly SIMD: one byte
 // shuffle swaps red and blue, one OR sets the alpha. Built with -msimd128,
 // for the back end of the SIMD engine only.

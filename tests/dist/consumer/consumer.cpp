@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program of another project: one ripple surface on the headless
 // platform, driven by hand. Prints what it saw; exit code 0 only if the
 // drop moved the water, the frame shows it and everything was released.

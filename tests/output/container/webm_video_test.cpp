@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WebM video written, then read back with libwebm's parser and decoded with
 // libvpx: every frame there, at its time, in its size and colours.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The quantiser of the GIF writer: its palettes, its nearest-entry search
 // and the one colour -> index map of a run.
 #include <gtest/gtest.h>

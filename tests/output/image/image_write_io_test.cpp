@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writers when the file fails them: a disk that fills up after any
 // number of bytes, a file that cannot seek, the WebP size limit. Every
 // failure is reported, with the reason, and never taken for success.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The WebP writer on its own: frames reach the file as they come, and the
 // finished file is a valid animation of every frame.
 #include <gtest/gtest.h>

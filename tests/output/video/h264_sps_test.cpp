@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SPS rewriter on the encoder's own parameter sets and on ones it never
 // writes: every answer either a parameter set a reader takes to its stop
 // bit, with the fields asked for, or false and the input untouched.

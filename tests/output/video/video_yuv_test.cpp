@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BGR to Y'CbCr 4:2:0: every sample against a double-precision reference,
 // the 2 x 2 chroma means, and the edge repeated into the padding.
 #include <gtest/gtest.h>

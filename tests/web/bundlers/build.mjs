@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds the app in PROJECT (its node_modules holding the packed pelluna)
 // into PROJECT/dist with one bundler, configured as the npm README says.
 // Run from the folder where the bundlers are installed:

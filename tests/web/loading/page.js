@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads the entry point the address names (configured if it says so) and
 // starts the test page on it; ?element=MODULE puts a <pelluna-ripple> of
 // /work/picture.png on the page instead. No inline script or style, so a

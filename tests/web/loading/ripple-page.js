@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every loading test page does with the module it was given: a 96 x 64
 // canvas at (10, 10) with the harness's test picture, a paused ripple in
 // mode off on it (cells are CSS pixels; ?engine=NAME its engine),

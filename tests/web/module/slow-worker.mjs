@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Worker engine's script, slowed: 60 ms more for every batch of ticks,
 // as a phone's core far slower than the page's clock would be.
 import '/pkg/worker.mjs';

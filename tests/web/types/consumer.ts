@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A page's use of the package, as the types must allow it (and refuse misuse).
 import {Ripple, type RippleMode, type RippleOptions} from 'pelluna';
 import 'pelluna/element';
