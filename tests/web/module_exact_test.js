@@ -84,12 +84,7 @@ const ATTACH = (id, mode, css, resolution, more = '') => `(async () => {
   c.id = '${id}';
   c.style.cssText = '${css}';
   document.body.append(c);
-  const d = new ImageData(${W}, ${H});
-  const rgb = Uint8Array.from(atob(window.pictureRgb), (ch) => ch.charCodeAt(0));
-  for (let i = 0; i < ${W * H}; ++i) {
-    d.data[4 * i] = rgb[3 * i]; d.data[4 * i + 1] = rgb[3 * i + 1];
-    d.data[4 * i + 2] = rgb[3 * i + 2]; d.data[4 * i + 3] = 255;
-  }
+  const d = pictureData(${W}, ${H});
   window.ripples = window.ripples || {};
   const r = await Ripple.attach(c, {...window.testOptions, picture: d, paused: true, mode: '${mode}',
                                     resolution: ${resolution}${more}});

@@ -28,12 +28,7 @@ const ATTACH = (engine) => `(async () => {
   c.id = 'c';
   c.style.cssText = 'width: ${W}px; height: ${H}px';
   document.body.append(c);
-  const d = new ImageData(${W}, ${H});
-  const rgb = Uint8Array.from(atob(window.pictureRgb), (ch) => ch.charCodeAt(0));
-  for (let i = 0; i < ${W * H}; ++i) {
-    d.data[4 * i] = rgb[3 * i]; d.data[4 * i + 1] = rgb[3 * i + 1];
-    d.data[4 * i + 2] = rgb[3 * i + 2]; d.data[4 * i + 3] = 255;
-  }
+  const d = pictureData(${W}, ${H});
   window.r = await Ripple.attach(c, {picture: d, paused: true, mode: 'off', resolution: 1, engine: '${engine}'});
   return r.engine;
 })()`;

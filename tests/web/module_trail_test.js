@@ -23,12 +23,7 @@ const ATTACH = `(async () => {
   c.id = 'trail';
   c.style.cssText = 'position: absolute; left: ${LEFT}px; top: ${TOP}px; width: ${W}px; height: ${H}px';
   document.body.append(c);
-  const d = new ImageData(${W}, ${H});
-  const rgb = Uint8Array.from(atob(window.pictureRgb), (ch) => ch.charCodeAt(0));
-  for (let i = 0; i < ${W * H}; ++i) {
-    d.data[4 * i] = rgb[3 * i]; d.data[4 * i + 1] = rgb[3 * i + 1];
-    d.data[4 * i + 2] = rgb[3 * i + 2]; d.data[4 * i + 3] = 255;
-  }
+  const d = pictureData(${W}, ${H});
   const r = await Ripple.attach(c, {picture: d, paused: true, resolution: 1, trail: true,
                                     trailSpacing: ${SPACING}, trailStrength: 500});
   window.r = r;
