@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
 
 #include "pelluna/ripple.h"
 #include "shell_presets.h"
@@ -95,6 +99,45 @@ TEST(ShellPresets, SettingsChangeTheStartModeOnly) {
     SHELL_AUTO rain = ShellAutoFor(settings, AUTO_RAIN, 640, 448);
     EXPECT_EQ(rain.nRate, 4);
     EXPECT_EQ(rain.nSize, 12);
+}
+
+// The web module's JavaScript names the modes and walks their cycle by
+// itself (web/options.mjs): its numbers, its cycle and its click drop must
+// be this table's.
+TEST(ShellPresets, TheWebModuleSaysTheSame) {
+    std::ifstream in(PELLUNA_WEB_OPTIONS);
+    ASSERT_TRUE(in) << PELLUNA_WEB_OPTIONS;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    const struct {
+        const char *pszName;
+        int nMode;
+    } kModes[] = {
+        {"off", AUTO_OFF}, {"rain", AUTO_RAIN}, {"mover", AUTO_MOVER}, {"storm", AUTO_STORM}};
+    auto nameOf = [&](int nMode) {
+        for (const auto &m : kModes)
+            if (m.nMode == nMode) return std::string(m.pszName);
+        return std::string();
+    };
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(MODES = \{([^}]*)\})")));
+    const std::string modes = m[1];
+    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(NEXT_MODE = \{([^}]*)\})")));
+    const std::string next = m[1];
+    for (const auto &mode : kModes) {
+        std::string want = std::string(mode.pszName) + ": " + std::to_string(mode.nMode);
+        EXPECT_NE(modes.find(want), std::string::npos) << want << " in MODES {" << modes << "}";
+        want = std::string(mode.pszName) + ": '" + nameOf(ShellNextMode(mode.nMode)) + "'";
+        EXPECT_NE(next.find(want), std::string::npos) << want << " in NEXT_MODE {" << next << "}";
+    }
+    for (const auto &[pszOption, nValue] :
+         {std::pair<const char *, int32_t>{"dropSize", kShellClickSize},
+          std::pair<const char *, int32_t>{"dropStrength", kShellClickStrength}}) {
+        std::string want = std::string("name: '") + pszOption +
+                           "', type: 'int32', default: " + std::to_string(nValue) + "}";
+        EXPECT_NE(text.find(want), std::string::npos) << want;
+    }
 }
 
 }  // namespace
