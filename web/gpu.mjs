@@ -327,14 +327,8 @@ function testSurface(ex, w, h, wide) {
 
 function sameFrame(ex, s, w, h, frame) {
   const stride = ex.pelluna_surface_stride(s);
-  const bgr = new Uint8Array(ex.memory.buffer, ex.pelluna_surface_frame(s), stride * h);
-  for (let y = 0; y < h; ++y) {
-    for (let x = 0; x < w; ++x) {
-      const i = y * stride + 3 * x, o = 4 * (y * w + x);
-      if (frame[o] !== bgr[i + 2] || frame[o + 1] !== bgr[i + 1] || frame[o + 2] !== bgr[i]) return false;
-    }
-  }
-  return true;
+  const cpu = new Uint8Array(ex.memory.buffer, ex.pelluna_surface_frame(s), stride * h);
+  return rgbaFromBgr(cpu, w, h, stride).every((v, i) => v === frame[i]);
 }
 
 function sameMap(ex, s, w, h, old, map) {
