@@ -63,8 +63,11 @@ owner() { # the package that holds a file, whichever side of merged /usr it sits
 depends=$(dpkg-deb -f "${runtime[0]}" Depends)
 echo "Depends: $depends"
 depends_names=$(tr ',|' '\n\n' <<<"$depends" | awk '{print $1}')
-for program in "$build/tools/render/pelluna-render" "$build/app/pelluna"; do
-  [[ -x $program ]] || continue
+# Each program the package holds is checked in the build it came from.
+declare -A built=([pelluna-render]=$build/tools/render/pelluna-render [pelluna]=$build/app/pelluna)
+for name in $(dpkg-deb -c "${runtime[0]}" | awk '{print $6}' | sed -n 's|^\./usr/bin/||p'); do
+  program=${built[$name]:-}
+  [[ -n $program && -x $program ]] || { fail "the package's $name is not in the build"; continue; }
   paths=$(ldd "$program")
   for soname in $(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}'); do
     lib=$(awk -v s="$soname" '$1 == s {print $3}' <<<"$paths")
