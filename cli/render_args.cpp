@@ -306,8 +306,9 @@ const Option kOptions[] = {
      "threads that step and render a big picture (half a\n"
      "million pixels and more) in row bands (default: one\n"
      "per processor the process may use), encode up to\n"
-     "four WebP frames at once, and code video; every\n"
-     "count gives the same bytes"},
+     "four WebP frames at once, a frame folder's files on\n"
+     "up to 16, and code video; every count gives the\n"
+     "same bytes"},
     {"--quality", CLI_RENDER, nullptr, "Q", USE_ONCE, ApplyQuality, nullptr,
      "quality of a video or a lossy WebP, 0 to 100:\n"
      "higher is better and bigger (video default 60);\n"
