@@ -1,23 +1,30 @@
 // SPDX-License-Identifier: MIT
-// The presets as the window shows them at 320 x 224, and their scaling.
+// The modes and their presets as the window shows them at 320 x 224, and
+// their scaling.
 #include "shell_presets.h"
 
 #include "pelluna/ripple.h"
 
+#include <string.h>
+
 namespace {
 
-// By AUTO_* value.
-const SHELL_AUTO kPresets[] = {
-    {AUTO_OFF, 0, 0, 0},
-    {AUTO_RAIN, 4, 6, 500},
-    {AUTO_MOVER, 4, 2, 180},
-    {AUTO_STORM, 250, 6, 12},
-};
-const int kPresetCount = (int)(sizeof(kPresets) / sizeof(kPresets[0]));
+// The mode after start-up.
+const int kStartMode = AUTO_RAIN;
 
-// The right button's cycle, from start-up: rain, storm, mover, off.
-const int kCycle[] = {AUTO_RAIN, AUTO_STORM, AUTO_MOVER, AUTO_OFF};
-const int kCycleLength = (int)(sizeof(kCycle) / sizeof(kCycle[0]));
+}  // namespace
+
+// By AUTO_* value. The right button's cycle from start-up: rain, storm,
+// mover, off.
+const SHELL_MODE kShellModes[] = {
+    {"off", {AUTO_OFF, 0, 0, 0}, AUTO_RAIN, nullptr, 0},
+    {"rain", {AUTO_RAIN, 4, 6, 500}, AUTO_STORM, "rain's one chance in N", 32768},
+    {"mover", {AUTO_MOVER, 4, 2, 180}, AUTO_OFF, "the mover's speed", 16384},
+    {"storm", {AUTO_STORM, 250, 6, 12}, AUTO_MOVER, "storm's drops per tick", 1000000},
+};
+const int kShellModeCount = (int)(sizeof(kShellModes) / sizeof(kShellModes[0]));
+
+namespace {
 
 const uint64_t kInt32Max = 0x7FFFFFFFu;
 
@@ -71,22 +78,40 @@ int32_t ScaleSize(int32_t nSize, uint64_t nArea) {
 
 }  // namespace
 
+const SHELL_MODE *ShellMode(int nMode) {
+    for (const SHELL_MODE &mode : kShellModes) {
+        if (mode.preset.nMode == nMode) return &mode;
+    }
+    return nullptr;
+}
+
+const SHELL_MODE *ShellModeNamed(const char *pszName) {
+    for (const SHELL_MODE &mode : kShellModes) {
+        if (strcmp(mode.pszName, pszName) == 0) return &mode;
+    }
+    return nullptr;
+}
+
+int ShellModeInCycle(int i) {
+    if (i < 0 || i >= kShellModeCount) return AUTO_OFF;
+    int nMode = kStartMode;
+    while (i-- > 0) nMode = ShellNextMode(nMode);
+    return nMode;
+}
+
 SHELL_AUTO ShellAutoPreset(int nMode) {
-    if (nMode < 0 || nMode >= kPresetCount) return kPresets[AUTO_OFF];
-    return kPresets[nMode];
+    const SHELL_MODE *pMode = ShellMode(nMode);
+    return (pMode ? pMode : ShellMode(AUTO_OFF))->preset;
 }
 
 int ShellNextMode(int nMode) {
-    if (nMode == AUTO_OFF) return kCycle[0];
-    for (int i = 0; i + 1 < kCycleLength; ++i) {
-        if (kCycle[i] == nMode) return kCycle[i + 1];
-    }
-    return AUTO_OFF;
+    const SHELL_MODE *pMode = ShellMode(nMode);
+    return pMode ? pMode->nNext : AUTO_OFF;
 }
 
 int ShellClicksToMode(int nMode) {
-    for (int i = 0; i < kCycleLength; ++i) {
-        if (kCycle[i] == nMode) return i;
+    for (int i = 0; i < kShellModeCount; ++i) {
+        if (ShellModeInCycle(i) == nMode) return i;
     }
     return 0;
 }
@@ -104,7 +129,7 @@ SHELL_AUTO ShellScaleToArea(SHELL_AUTO autoCall, int32_t cx, int32_t cy) {
 
 SHELL_SETTINGS ShellDefaultSettings(void) {
     SHELL_SETTINGS settings = {};
-    settings.nStartMode = AUTO_RAIN;
+    settings.nStartMode = kStartMode;
     settings.nClickSize = kShellClickSize;
     settings.nClickStrength = kShellClickStrength;
     settings.nAutoRate = settings.nAutoSize = settings.nAutoStrength = -1;

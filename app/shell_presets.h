@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The shell's drops and modes in one place: the click's drop, the automatic
-// presets, the right button's cycle, and their scaling to a picture's area.
-// The shell, pelluna-render, pelluna and the web module all read them here.
+// modes' names, presets and right-button cycle, and their scaling to a
+// picture's area. The shell, pelluna-render, pelluna and the web module all
+// read them here; the web build writes them into the module's options.mjs.
 #ifndef PELLUNA_APP_SHELL_PRESETS_H
 #define PELLUNA_APP_SHELL_PRESETS_H
 
@@ -18,6 +19,31 @@ struct SHELL_AUTO {
 // The left click's drop.
 const int32_t kShellClickSize = 10;
 const int32_t kShellClickStrength = 500;
+
+// One automatic mode: its name (what --mode and the web module's mode
+// take), its preset, where a right click moves on to, and what the rate
+// counts in it, up to the most --auto-rate takes.
+struct SHELL_MODE {
+    const char *pszName;
+    SHELL_AUTO preset;    // preset.nMode: the mode's AUTO_* value
+    int nNext;            // AUTO_*
+    const char *pszRate;  // null: off has no drops
+    int32_t nMostRate;
+};
+
+// The modes, by AUTO_* value.
+extern const SHELL_MODE kShellModes[];
+extern const int kShellModeCount;
+
+// The row of mode (AUTO_*), or null.
+const SHELL_MODE *ShellMode(int nMode);
+
+// The row named pszName, or null.
+const SHELL_MODE *ShellModeNamed(const char *pszName);
+
+// The mode i right clicks after start-up reach, 0 <= i < kShellModeCount:
+// rain, storm, mover, off; AUTO_OFF for any other i.
+int ShellModeInCycle(int i);
 
 // The preset of mode (AUTO_*); the zeros of AUTO_OFF for any other value.
 SHELL_AUTO ShellAutoPreset(int nMode);

@@ -55,19 +55,24 @@ bool ParseClick(const std::string &s, RenderEvent *pEvent) {
 
 const char *const kCodecNames[] = {"h264", "vp9", "av1"};
 
-// The automatic modes by name, in the order right clicks reach them from
-// start-up, and what --auto-rate means and takes in each.
-struct ModeName {
-    const char *pszName;
-    int nMode;
-    const char *pszRate;  // what the rate counts in this mode
-    unsigned long nMaxRate;
-};
-const unsigned long kMostAutoRate = 1000000;  // storm's, the largest of any mode
-const ModeName kModes[] = {{"rain", AUTO_RAIN, "rain's one chance in N", 32768},
-                           {"storm", AUTO_STORM, "storm's drops per tick", kMostAutoRate},
-                           {"mover", AUTO_MOVER, "the mover's speed", 16384},
-                           {"off", AUTO_OFF, nullptr, 0}};
+// The shell's modes by name, in the order right clicks reach them from
+// start-up: "rain, storm, mover or off", the first followed by pszFirst.
+std::string ModeList(const char *pszFirst) {
+    std::string s;
+    for (int i = 0; i < kShellModeCount; ++i) {
+        if (i > 0) s += i + 1 < kShellModeCount ? ", " : " or ";
+        s += ShellMode(ShellModeInCycle(i))->pszName;
+        if (i == 0) s += pszFirst;
+    }
+    return s;
+}
+
+// The most --auto-rate any mode takes: storm's.
+unsigned long MostAutoRate() {
+    int32_t nMost = 0;
+    for (int i = 0; i < kShellModeCount; ++i) nMost = std::max(nMost, kShellModes[i].nMostRate);
+    return (unsigned long)nMost;
+}
 
 // State of one pass over argv.
 struct Parser {
@@ -106,12 +111,10 @@ bool ApplyTicks(Parser *pParser, const std::string &sValue) {
 }
 
 bool ApplyMode(Parser *pParser, const std::string &sValue) {
-    for (const ModeName &mode : kModes) {
-        if (sValue != mode.pszName) continue;
-        pParser->pArgs->shell.nStartMode = mode.nMode;
-        return true;
-    }
-    return Wants(pParser, "--mode", "rain, storm, mover or off", sValue);
+    const SHELL_MODE *pMode = ShellModeNamed(sValue.c_str());
+    if (!pMode) return Wants(pParser, "--mode", ModeList(""), sValue);
+    pParser->pArgs->shell.nStartMode = pMode->preset.nMode;
+    return true;
 }
 
 // A drop value of the shell's settings, 0 to nMax.
@@ -139,7 +142,7 @@ bool ApplyClickStrength(Parser *pParser, const std::string &sValue) {
 // here it is only a number, checked again in CheckAuto.
 bool ApplyAutoRate(Parser *pParser, const std::string &sValue) {
     if (!pParser->pszAutoOption) pParser->pszAutoOption = "--auto-rate";
-    return ApplyDropValue(pParser, "--auto-rate", kMostAutoRate, &pParser->pArgs->shell.nAutoRate,
+    return ApplyDropValue(pParser, "--auto-rate", MostAutoRate(), &pParser->pArgs->shell.nAutoRate,
                           sValue);
 }
 
@@ -250,6 +253,30 @@ struct Option {
     const char *pszHelp;         // lines of the help column, '\n' between them
 };
 
+const size_t kHelpColumn = 21;  // where the help text of an option starts
+const size_t kLineWidth = 79;
+
+// Words in lines of the help column, as many on each as fit.
+std::string HelpLines(const std::string &sWords) {
+    std::string sOut, sLine;
+    for (size_t i = 0; i < sWords.size();) {
+        size_t nEnd = std::min(sWords.find(' ', i), sWords.size());
+        std::string sWord = sWords.substr(i, nEnd - i);
+        if (!sLine.empty() && sLine.size() + 1 + sWord.size() > kLineWidth - kHelpColumn) {
+            sOut += sLine + "\n";
+            sLine.clear();
+        }
+        sLine += (sLine.empty() ? "" : " ") + sWord;
+        i = nEnd + 1;
+    }
+    return sOut + sLine;
+}
+
+// --mode's help names the shell's modes.
+const std::string kModeHelp =
+    HelpLines("automatic mode at the start: " + ModeList(" (the default)") + "; the same as 0 to " +
+              std::to_string(kShellModeCount - 1) + " right clicks at start");
+
 // In the order of the usage and the help.
 const Option kOptions[] = {
     {"--picture", CLI_RENDER, nullptr, "FILE", USE_ONCE, ApplyPicture, nullptr,
@@ -267,9 +294,7 @@ const Option kOptions[] = {
     {"--ticks", CLI_RENDER, nullptr, "N", USE_ONCE, ApplyTicks, nullptr,
      "timer ticks of 30 ms after start-up (default 100;\n"
      "0 writes the first frame)"},
-    {"--mode", BOTH, nullptr, "MODE", USE_ONCE, ApplyMode, nullptr,
-     "automatic mode at the start: rain (the default), storm,\n"
-     "mover or off; the same as 0 to 3 right clicks at start"},
+    {"--mode", BOTH, nullptr, "MODE", USE_ONCE, ApplyMode, nullptr, kModeHelp.c_str()},
     {"--click", CLI_RENDER, nullptr, "T:X,Y", USE_REPEAT, ApplyClick, nullptr,
      "left button press at client (X, Y) after tick T\n"
      "(T = 0: before the first tick); may repeat"},
@@ -391,9 +416,6 @@ bool Takes(const Option &option, CliProgram program) {
     return (option.nPrograms & (unsigned)program) != 0;
 }
 
-const size_t kHelpColumn = 21;  // where the help text of an option starts
-const size_t kLineWidth = 79;
-
 // "--ticks N", or "--help" for a switch.
 std::string Spelling(const Option &option) {
     std::string s = option.pszName;
@@ -500,17 +522,14 @@ bool CheckEvents(Parser *pParser) {
 bool CheckAuto(Parser *pParser) {
     const SHELL_SETTINGS &shell = pParser->pArgs->shell;
     if (!pParser->pszAutoOption) return true;
-    const ModeName *pMode = nullptr;
-    for (const ModeName &mode : kModes) {
-        if (mode.nMode == shell.nStartMode) pMode = &mode;
-    }
+    const SHELL_MODE *pMode = ShellMode(shell.nStartMode);
     if (!pMode || !pMode->pszRate) {
         return Fail(pParser, std::string(pParser->pszAutoOption) +
                                  " sets the start mode's drops, and --mode off has none");
     }
-    if (shell.nAutoRate >= 0 && (unsigned long)shell.nAutoRate > pMode->nMaxRate) {
+    if (shell.nAutoRate > pMode->nMostRate) {
         return Fail(pParser, "--auto-rate is " + std::string(pMode->pszRate) + ", 0 to " +
-                                 std::to_string(pMode->nMaxRate) + ", not " +
+                                 std::to_string(pMode->nMostRate) + ", not " +
                                  std::to_string(shell.nAutoRate));
     }
     return true;

@@ -2,6 +2,7 @@
 // The shell's presets, its mode cycle and their scaling to a picture's area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -15,19 +16,33 @@
 namespace {
 
 TEST(ShellPresets, ThePresetsAndTheCycle) {
-    const SHELL_AUTO kWant[] = {{AUTO_OFF, 0, 0, 0},
-                                {AUTO_RAIN, 4, 6, 500},
-                                {AUTO_MOVER, 4, 2, 180},
-                                {AUTO_STORM, 250, 6, 12}};
-    for (const SHELL_AUTO &want : kWant) {
+    const struct {
+        const char *pszName;
+        SHELL_AUTO preset;
+    } kWant[] = {{"off", {AUTO_OFF, 0, 0, 0}},
+                 {"rain", {AUTO_RAIN, 4, 6, 500}},
+                 {"mover", {AUTO_MOVER, 4, 2, 180}},
+                 {"storm", {AUTO_STORM, 250, 6, 12}}};
+    ASSERT_EQ(kShellModeCount, 4);
+    for (const auto &[pszName, want] : kWant) {
         SHELL_AUTO got = ShellAutoPreset(want.nMode);
         EXPECT_EQ(got.nMode, want.nMode);
         EXPECT_EQ(got.nRate, want.nRate);
         EXPECT_EQ(got.nSize, want.nSize);
         EXPECT_EQ(got.nStrength, want.nStrength);
+        ASSERT_NE(ShellModeNamed(pszName), nullptr) << pszName;
+        EXPECT_EQ(ShellModeNamed(pszName), ShellMode(want.nMode)) << pszName;
     }
     EXPECT_EQ(ShellAutoPreset(4).nMode, AUTO_OFF);
     EXPECT_EQ(ShellAutoPreset(-1).nMode, AUTO_OFF);
+    EXPECT_EQ(ShellMode(4), nullptr);
+    EXPECT_EQ(ShellModeNamed("Rain"), nullptr);
+    EXPECT_EQ(ShellModeNamed(""), nullptr);
+    // From start-up: rain, storm, mover, off.
+    const int kCycle[] = {AUTO_RAIN, AUTO_STORM, AUTO_MOVER, AUTO_OFF};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ShellModeInCycle(i), kCycle[i]) << i;
+    EXPECT_EQ(ShellModeInCycle(4), AUTO_OFF);
+    EXPECT_EQ(ShellModeInCycle(-1), AUTO_OFF);
     // off → rain → storm → mover → off; anything else → off.
     EXPECT_EQ(ShellNextMode(AUTO_OFF), AUTO_RAIN);
     EXPECT_EQ(ShellNextMode(AUTO_RAIN), AUTO_STORM);
@@ -101,43 +116,46 @@ TEST(ShellPresets, SettingsChangeTheStartModeOnly) {
     EXPECT_EQ(rain.nSize, 12);
 }
 
-// The web module's JavaScript names the modes and walks their cycle by
-// itself (web/options.mjs): its numbers, its cycle and its click drop must
-// be this table's.
+#ifdef PELLUNA_WEB_PACKAGE
+// The web build writes the modes, their cycle and the click's drop into
+// each copy of the module's options.mjs from this table: every copy must
+// name each mode by its number, walk its cycle and take its click drop as
+// the defaults, with nothing of the template left.
 TEST(ShellPresets, TheWebModuleSaysTheSame) {
-    std::ifstream in(PELLUNA_WEB_OPTIONS);
-    ASSERT_TRUE(in) << PELLUNA_WEB_OPTIONS;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
-    const struct {
-        const char *pszName;
-        int nMode;
-    } kModes[] = {
-        {"off", AUTO_OFF}, {"rain", AUTO_RAIN}, {"mover", AUTO_MOVER}, {"storm", AUTO_STORM}};
-    auto nameOf = [&](int nMode) {
-        for (const auto &m : kModes)
-            if (m.nMode == nMode) return std::string(m.pszName);
-        return std::string();
-    };
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(MODES = \{([^}]*)\})")));
-    const std::string modes = m[1];
-    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(NEXT_MODE = \{([^}]*)\})")));
-    const std::string next = m[1];
-    for (const auto &mode : kModes) {
-        std::string want = std::string(mode.pszName) + ": " + std::to_string(mode.nMode);
-        EXPECT_NE(modes.find(want), std::string::npos) << want << " in MODES {" << modes << "}";
-        want = std::string(mode.pszName) + ": '" + nameOf(ShellNextMode(mode.nMode)) + "'";
-        EXPECT_NE(next.find(want), std::string::npos) << want << " in NEXT_MODE {" << next << "}";
-    }
-    for (const auto &[pszOption, nValue] :
-         {std::pair<const char *, int32_t>{"dropSize", kShellClickSize},
-          std::pair<const char *, int32_t>{"dropStrength", kShellClickStrength}}) {
-        std::string want = std::string("name: '") + pszOption +
-                           "', type: 'int32', default: " + std::to_string(nValue) + "}";
-        EXPECT_NE(text.find(want), std::string::npos) << want;
+    for (const char *pszFile :
+         {"/options.mjs", "/inline/options.mjs", "/../site/module/options.mjs"}) {
+        const std::string sPath = std::string(PELLUNA_WEB_PACKAGE) + pszFile;
+        std::ifstream in(sPath);
+        ASSERT_TRUE(in) << sPath;
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const std::string text = ss.str();
+        EXPECT_FALSE(std::regex_search(text, std::regex("@[A-Z_]+@"))) << sPath;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(MODES = \{([^}]*)\})"))) << sPath;
+        const std::string modes = m[1];
+        ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(NEXT_MODE = \{([^}]*)\})"))) << sPath;
+        const std::string next = m[1];
+        for (const std::string &list : {modes, next}) {
+            EXPECT_EQ(std::count(list.begin(), list.end(), ':'), kShellModeCount) << list;
+        }
+        for (int i = 0; i < kShellModeCount; ++i) {
+            const SHELL_MODE &mode = kShellModes[i];
+            std::string want = std::string(mode.pszName) + ": " + std::to_string(mode.preset.nMode);
+            EXPECT_NE(modes.find(want), std::string::npos) << want << " in MODES {" << modes << "}";
+            want = std::string(mode.pszName) + ": '" + ShellMode(mode.nNext)->pszName + "'";
+            EXPECT_NE(next.find(want), std::string::npos)
+                << want << " in NEXT_MODE {" << next << "}";
+        }
+        for (const auto &[pszOption, nValue] :
+             {std::pair<const char *, int32_t>{"dropSize", kShellClickSize},
+              std::pair<const char *, int32_t>{"dropStrength", kShellClickStrength}}) {
+            std::string want = std::string("name: '") + pszOption +
+                               "', type: 'int32', default: " + std::to_string(nValue) + "}";
+            EXPECT_NE(text.find(want), std::string::npos) << want << " in " << sPath;
+        }
     }
 }
+#endif
 
 }  // namespace

@@ -10,16 +10,9 @@
 
 #include "output_kinds.h"
 #include "render_args.h"
+#include "source_text.h"
 
 namespace {
-
-std::string ReadSource(const std::string &sPath) {
-    std::ifstream in(std::string(PELLUNA_SOURCE_DIR) + "/" + sPath);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_TRUE(in.good() || in.eof()) << sPath;
-    return ss.str();
-}
 
 // The word list the completion gives --out, as "png gif ...".
 std::string CompletionEndings(const std::string &sScript) {
