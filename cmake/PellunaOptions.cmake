@@ -41,9 +41,9 @@ endif()
 
 # The flags that build a SIMD kernel file for its instruction set, the one
 # place they are written: a file named *_<set>.cpp (in engine/x86/,
-# engine/wasm/, platform/common/x86/, platform/common/wasm/) is built with
-# PELLUNA_SIMD_FLAGS_<set> and no other file is, so nothing outside the
-# kernels needs more than the target's baseline.
+# engine/wasm/, platform/pixel_rows/x86/, platform/pixel_rows/wasm/) is
+# built with PELLUNA_SIMD_FLAGS_<set> and no other file is, so nothing
+# outside the kernels needs more than the target's baseline.
 set(PELLUNA_SIMD_FLAGS_sse2 -msse2)
 set(PELLUNA_SIMD_FLAGS_ssse3 -mssse3)
 set(PELLUNA_SIMD_FLAGS_avx2 -mavx2)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // BMP file images, as the stand-in's LoadBitmapA and pelluna-render read
 // them: every uncompressed and run-length variant of the Windows formats
-// and the OS/2 core header. Defined in platform/common/bmp_file.cpp; in-tree
-// only, not installed.
+// and the OS/2 core header. Defined in platform/bmp_file/bmp_file.cpp, the
+// library pelluna_bmp_file; in-tree only, not installed.
 #ifndef PELLUNA_PLATFORM_BMP_FILE_H
 #define PELLUNA_PLATFORM_BMP_FILE_H
 

@@ -8,11 +8,9 @@
 
 #include <vector>
 
+#include "pixel_rows.h"  // PLATFORM_MAX_SIDE
 #include "platform_state.h"
 #include "pelluna/win32.h"
-
-// Largest bitmap or client side, pixels; larger sizes fail.
-#define PLATFORM_MAX_SIDE 32767
 
 // The pixels a device context draws on.
 struct SURFACE {

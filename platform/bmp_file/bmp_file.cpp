@@ -8,7 +8,6 @@
 
 #include <vector>
 
-#include "gdi.h"
 #include "pixel_rows.h"
 
 namespace {

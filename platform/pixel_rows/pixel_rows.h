@@ -11,6 +11,11 @@
 
 #include "pelluna/win32.h"
 
+// Largest bitmap or client side, pixels; larger sizes fail. The common
+// part and the BMP reader both hold to it, so a DIB row's bytes
+// (DibStride) stay far from overflow.
+#define PLATFORM_MAX_SIDE 32767
+
 // Bytes per DIB row of cx pixels at nBits per pixel, rounded up to 4.
 size_t DibStride(int cx, int nBits);
 
