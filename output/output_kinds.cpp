@@ -13,8 +13,9 @@ const bool kLastFrame = false, kEveryFrame = true;
 const bool kNoQuality = false, kQuality = true;
 
 const OutputKindInfo kOutputKinds[] = {
-#define OUTPUT_KIND(kind, writer, help, ending, name, folder, every, side, pixels, quality, ...) \
-    {ending, kind, name, folder, every, side, pixels, quality, __VA_ARGS__},
+#define OUTPUT_KIND(kind, ending, writer, name, shape, frames, side, pixels, quality, codec, \
+                    codec2, help, man)                                                       \
+    {ending, kind, name, shape, frames, side, pixels, quality, {codec, codec2}},
 #include "output_kinds.def"
 #undef OUTPUT_KIND
 };
@@ -50,7 +51,9 @@ bool IsFolder(const OutputKindInfo &row) { return row.bFolder; }
 }  // namespace
 
 extern const char kOutputKindsHelp[] =
-#define OUTPUT_KIND(kind, writer, help, ...) help
+#define OUTPUT_KIND(kind, ending, writer, name, shape, frames, side, pixels, quality, codec, \
+                    codec2, help, man)                                                       \
+    help
 #include "output_kinds.def"
 #undef OUTPUT_KIND
     ;

@@ -3,7 +3,7 @@
 // lives in its own file.
 #include "output_writer.h"
 
-#define OUTPUT_KIND(kind, writer, ...) extern const OutputWriter writer;
+#define OUTPUT_KIND(kind, ending, writer, ...) extern const OutputWriter writer;
 #include "output_kinds.def"
 #undef OUTPUT_KIND
 
@@ -15,7 +15,7 @@ struct KindWriter {
 };
 
 const KindWriter kWriters[] = {
-#define OUTPUT_KIND(kind, writer, ...) {kind, &writer},
+#define OUTPUT_KIND(kind, ending, writer, ...) {kind, &writer},
 #include "output_kinds.def"
 #undef OUTPUT_KIND
 };

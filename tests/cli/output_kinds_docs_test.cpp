@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The table of output kinds is the one list of them: --help, the man page
-// and the bash completion name every ending it has, and the completion
-// offers no other.
+// and the bash completion, as the build writes them from it, name every
+// ending it has, and the completion offers no other.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,11 +13,11 @@
 
 namespace {
 
-std::string ReadSource(const std::string &sPath) {
-    std::ifstream in(std::string(PELLUNA_SOURCE_DIR) + "/" + sPath);
+std::string ReadDoc(const std::string &sName) {
+    std::ifstream in(std::string(PELLUNA_DOCS_DIR) + "/" + sName);
     std::stringstream ss;
     ss << in.rdbuf();
-    EXPECT_TRUE(in.good() || in.eof()) << sPath;
+    EXPECT_TRUE(in.good() || in.eof()) << sName;
     return ss.str();
 }
 
@@ -36,7 +36,7 @@ TEST(OutputKindsDocs, HelpManPageAndCompletionFollowTheTable) {
     const OutputKindInfo *pRows = OutputKindRows(&nRows);
     ASSERT_GE(nRows, 6u);
     std::string sHelp = RenderUsage();
-    std::string sMan = ReadSource("dist/man/pelluna-render.1.in");
+    std::string sMan = ReadDoc("pelluna-render.1");
     std::string sFileEndings;
     for (size_t i = 0; i < nRows; ++i) {
         const OutputKindInfo &row = pRows[i];
@@ -52,7 +52,7 @@ TEST(OutputKindsDocs, HelpManPageAndCompletionFollowTheTable) {
             << "the man page has no NAME" << sEnding;
         sFileEndings += (sFileEndings.empty() ? "" : " ") + sEnding.substr(1);
     }
-    EXPECT_EQ(CompletionEndings(ReadSource("dist/completion/pelluna-render")), sFileEndings);
+    EXPECT_EQ(CompletionEndings(ReadDoc("pelluna-render.bash")), sFileEndings);
 }
 
 // What --out accepts is exactly what the table's endings say, in any case.
