@@ -346,19 +346,7 @@ const Option kOptions[] = {
     {"--bitrate", CLI_RENDER, nullptr, "KBPS", USE_ONCE, ApplyBitrate, nullptr,
      "video bit rate in kilobits per second instead of a\n"
      "quality"},
-    {"--out", CLI_RENDER, nullptr, "PATH", USE_REQUIRED, ApplyOut, nullptr,
-     "NAME.png   the frame shown after the last tick\n"
-     "DIR/       every frame, DIR/frame-00000.png ...; frame\n"
-     "           files of an earlier, longer run are removed\n"
-     "NAME.gif   animation of ticks 0..N, looping; GIF delays\n"
-     "           are centiseconds, so 3 cs stands for 30 ms\n"
-     "NAME.webp  animation of ticks 0..N, looping; lossless\n"
-     "           unless --quality is given\n"
-     "NAME.mp4   video of ticks 0..N, 30 ms a frame, H.264\n"
-     "           (or AV1), Y'CbCr 4:2:0 BT.709; H.264 shows\n"
-     "           an odd side one larger\n"
-     "NAME.webm  video of ticks 0..N, 30 ms a frame, VP9\n"
-     "           (or AV1), Y'CbCr 4:2:0 BT.709"},
+    {"--out", CLI_RENDER, nullptr, "PATH", USE_REQUIRED, ApplyOut, nullptr, kOutputKindsHelp},
     {"--help", BOTH, "-h", nullptr, USE_ALONE, nullptr, &RenderArgs::bHelp, "show this text"},
     {"--version", BOTH, nullptr, nullptr, USE_ALONE, nullptr, &RenderArgs::bVersion,
      "show the name, the version and the engine's\n"
@@ -540,13 +528,15 @@ bool CheckVideo(Parser *pParser) {
     RenderArgs *pArgs = pParser->pArgs;
     // A video container's codecs are in its row, its default first.
     const OutputKindInfo *pInfo = OutputKindInfoOf(pArgs->kind);
-    const OutputKindInfo *pContainer = pInfo->apszCodecs[0] != nullptr ? pInfo : nullptr;
-    if (pArgs->nQuality >= 0 && pArgs->kind != OUT_WEBP && !pContainer) {
-        return Fail(pParser, "--quality applies to .webp, .mp4 and .webm output only");
+    const OutputKindInfo *pContainer = OutputKindIsVideo(*pInfo) ? pInfo : nullptr;
+    if (pArgs->nQuality >= 0 && !OutputKindTakesQuality(*pInfo)) {
+        return Fail(pParser, "--quality applies to " +
+                                 OutputKindEndingsWhere(OutputKindTakesQuality) + " output only");
     }
     if (!pContainer) {
-        if (!pArgs->sCodec.empty()) return Fail(pParser, "--codec applies to .mp4 and .webm only");
-        if (pArgs->nBitrateKbps) return Fail(pParser, "--bitrate applies to .mp4 and .webm only");
+        std::string sVideos = OutputKindEndingsWhere(OutputKindIsVideo);
+        if (!pArgs->sCodec.empty()) return Fail(pParser, "--codec applies to " + sVideos + " only");
+        if (pArgs->nBitrateKbps) return Fail(pParser, "--bitrate applies to " + sVideos + " only");
         return true;
     }
     if (pArgs->nQuality >= 0 && pArgs->nBitrateKbps) {

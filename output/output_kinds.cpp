@@ -1,24 +1,23 @@
 // SPDX-License-Identifier: MIT
-// The one table of output kinds.
+// The rows of the one table of output kinds (output_kinds.def).
 #include "output_kinds.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
-// Pictures are at most 16384 on a side (picture_load.h), so only a format
-// below that ever refuses one. A frame folder's files are PNGs: its row is
-// for the folder itself, and comes last so that a file ending wins.
+// The words of the table's columns.
+const bool kFile = false, kFolder = true;
+const bool kLastFrame = false, kEveryFrame = true;
+const bool kNoQuality = false, kQuality = true;
+
 const OutputKindInfo kOutputKinds[] = {
-    // PNG allows 2^31 - 1; libpng writes up to its default of 1000000.
-    {".png", OUT_PNG, "PNG", false, false, 1000000, 0, {nullptr, nullptr}},
-    // The logical screen and every frame count 16 bits a side.
-    {".gif", OUT_GIF, "GIF", false, true, 65535, 0, {nullptr, nullptr}},
-    // VP8X stores 24 bits, but libwebp encodes at most 16383 a side.
-    {".webp", OUT_WEBP, "WebP", false, true, 16383, 0, {nullptr, nullptr}},
-    {".mp4", OUT_MP4, "MP4", false, true, 0, 0, {"h264", "av1"}},
-    {".webm", OUT_WEBM, "WebM", false, true, 0, 0, {"vp9", "av1"}},
-    {"/", OUT_FRAMES, "PNG", true, true, 1000000, 0, {nullptr, nullptr}},
+#define OUTPUT_KIND(kind, ending, writer, name, shape, frames, side, pixels, quality, codec, \
+                    codec2, help, man)                                                       \
+    {ending, kind, name, shape, frames, side, pixels, quality, {codec, codec2}},
+#include "output_kinds.def"
+#undef OUTPUT_KIND
 };
 const size_t kOutputKindCount = sizeof(kOutputKinds) / sizeof(kOutputKinds[0]);
 
@@ -33,7 +32,31 @@ bool EndsWithAnyCase(const std::string &s, const char *pszTail) {
     return true;
 }
 
+// "a, b and c" of the endings of the rows that pass, in the table's order.
+std::string JoinEndings(bool (*pfnTest)(const OutputKindInfo &row), const char *pszLast) {
+    std::vector<const char *> endings;
+    for (const OutputKindInfo &row : kOutputKinds) {
+        if (pfnTest(row)) endings.push_back(row.pszEnding);
+    }
+    std::string s;
+    for (size_t i = 0; i < endings.size(); ++i) {
+        s += (i == 0 ? "" : i + 1 == endings.size() ? pszLast : ", ") + std::string(endings[i]);
+    }
+    return s;
+}
+
+bool IsFile(const OutputKindInfo &row) { return !row.bFolder; }
+bool IsFolder(const OutputKindInfo &row) { return row.bFolder; }
+
 }  // namespace
+
+extern const char kOutputKindsHelp[] =
+#define OUTPUT_KIND(kind, ending, writer, name, shape, frames, side, pixels, quality, codec, \
+                    codec2, help, man)                                                       \
+    help
+#include "output_kinds.def"
+#undef OUTPUT_KIND
+    ;
 
 const OutputKindInfo *OutputKindRows(size_t *pnRows) {
     *pnRows = kOutputKindCount;
@@ -61,12 +84,15 @@ bool OutputKindOf(const std::string &sPath, RenderOutKind *pKind) {
 bool OutputKindIsFolder(RenderOutKind kind) { return OutputKindInfoOf(kind)->bFolder; }
 
 std::string OutputKindEndings(void) {
-    std::string s;
-    for (size_t i = 0; i < kOutputKindCount; ++i) {
-        s += (i == 0                      ? ""
-              : i + 1 == kOutputKindCount ? " or "
-                                          : ", ") +
-             std::string(kOutputKinds[i].pszEnding);
-    }
-    return s;
+    std::string sFiles = JoinEndings(IsFile, ", ");
+    std::string sFolders = JoinEndings(IsFolder, ", ");
+    return sFiles.empty() || sFolders.empty() ? sFiles + sFolders : sFiles + " or " + sFolders;
 }
+
+std::string OutputKindEndingsWhere(bool (*pfnTest)(const OutputKindInfo &row)) {
+    return JoinEndings(pfnTest, " and ");
+}
+
+bool OutputKindTakesQuality(const OutputKindInfo &row) { return row.bQuality; }
+
+bool OutputKindIsVideo(const OutputKindInfo &row) { return row.apszCodecs[0] != nullptr; }

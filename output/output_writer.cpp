@@ -1,24 +1,30 @@
 // SPDX-License-Identifier: MIT
-// The writers, one per kind of output; each record lives in its own file.
+// The writers, one per kind of output as its row names it; each record
+// lives in its own file.
 #include "output_writer.h"
 
-extern const OutputWriter kPngWriter;
-extern const OutputWriter kGifWriter;
-extern const OutputWriter kWebpWriter;
-extern const OutputWriter kMp4Writer;
-extern const OutputWriter kWebmWriter;
-extern const OutputWriter kFramesWriter;
+#define OUTPUT_KIND(kind, ending, writer, ...) extern const OutputWriter writer;
+#include "output_kinds.def"
+#undef OUTPUT_KIND
 
 namespace {
 
-const OutputWriter *const kWriters[] = {&kPngWriter, &kGifWriter,  &kWebpWriter,
-                                        &kMp4Writer, &kWebmWriter, &kFramesWriter};
+struct KindWriter {
+    RenderOutKind kind;
+    const OutputWriter *pWriter;
+};
+
+const KindWriter kWriters[] = {
+#define OUTPUT_KIND(kind, ending, writer, ...) {kind, &writer},
+#include "output_kinds.def"
+#undef OUTPUT_KIND
+};
 
 }  // namespace
 
 const OutputWriter *FindOutputWriter(RenderOutKind kind) {
-    for (const OutputWriter *pWriter : kWriters) {
-        if (pWriter->kind == kind) return pWriter;
+    for (const KindWriter &row : kWriters) {
+        if (row.kind == kind) return row.pWriter;
     }
     return nullptr;
 }

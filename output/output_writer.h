@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The one writer interface: every kind of output (output_kinds.h) has one
-// writer record, in a file of its own, listed in output_writer.cpp. Frames
+// The one writer interface: every kind of output has one writer record, in
+// a file of its own, writer_NAME.cpp, named by its row of output_kinds.def
+// (rows may share a writer: it reads the kind from its settings). Frames
 // arrive one at a time, in order; a writer that holds a file writes it on
 // a temporary beside the name and moves it there when it finishes.
 #ifndef PELLUNA_OUTPUT_OUTPUT_WRITER_H
@@ -39,7 +40,6 @@ OutputState *AsOutputState(T *p) {
 
 // One writer. The functions return false (or null) with the whole message.
 struct OutputWriter {
-    RenderOutKind kind;
     // Prepares the output before the run (the temporary file, or the
     // folder), so that an unwritable place fails before anything renders.
     OutputState *(*pfnBegin)(const OutputSettings &settings, std::string *pError);

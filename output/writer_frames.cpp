@@ -23,4 +23,4 @@ void Abandon(OutputState *pState) { FrameFolderAbandon(OutputOf<FrameFolder>(pSt
 
 }  // namespace
 
-extern const OutputWriter kFramesWriter = {OUT_FRAMES, Begin, Frame, Finish, Abandon};
+extern const OutputWriter kFramesWriter = {Begin, Frame, Finish, Abandon};

@@ -51,4 +51,4 @@ void Abandon(OutputState *pState) {
 
 }  // namespace
 
-extern const OutputWriter kGifWriter = {OUT_GIF, Begin, Frame, Finish, Abandon};
+extern const OutputWriter kGifWriter = {Begin, Frame, Finish, Abandon};

@@ -38,4 +38,4 @@ void Abandon(OutputState *pState) {
 
 }  // namespace
 
-extern const OutputWriter kPngWriter = {OUT_PNG, Begin, Frame, Finish, Abandon};
+extern const OutputWriter kPngWriter = {Begin, Frame, Finish, Abandon};

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A video in either container: the renderer's BGR rows go to the codec as
-// they are, started by the first frame.
+// A video in any container (the kind in the settings): the renderer's BGR
+// rows go to the codec as they are, started by the first frame.
 #include "file_output.h"
 #include "video_output.h"
 
@@ -57,5 +57,4 @@ void Abandon(OutputState *pState) {
 
 }  // namespace
 
-extern const OutputWriter kMp4Writer = {OUT_MP4, Begin, Frame, Finish, Abandon};
-extern const OutputWriter kWebmWriter = {OUT_WEBM, Begin, Frame, Finish, Abandon};
+extern const OutputWriter kVideoWriter = {Begin, Frame, Finish, Abandon};

@@ -53,4 +53,4 @@ void Abandon(OutputState *pState) {
 
 }  // namespace
 
-extern const OutputWriter kWebpWriter = {OUT_WEBP, Begin, Frame, Finish, Abandon};
+extern const OutputWriter kWebpWriter = {Begin, Frame, Finish, Abandon};

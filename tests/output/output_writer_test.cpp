@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Every kind of output has its writer, and every writer's kind is a row.
+// Every kind of output has a writer with every function.
 #include <gtest/gtest.h>
 
 #include "output_kinds.h"
@@ -13,7 +13,6 @@ TEST(OutputWriter, EveryKindHasAWriterOfItsOwn) {
     for (size_t i = 0; i < nRows; ++i) {
         const OutputWriter *pWriter = FindOutputWriter(pRows[i].kind);
         ASSERT_NE(pWriter, nullptr) << pRows[i].pszEnding << " has no writer";
-        EXPECT_EQ(pWriter->kind, pRows[i].kind);
         EXPECT_TRUE(pWriter->pfnBegin && pWriter->pfnFrame && pWriter->pfnFinish &&
                     pWriter->pfnAbandon)
             << pRows[i].pszEnding;

@@ -162,7 +162,7 @@ int main(int argc, char **argv) {
     int w, h;
     PictureSize(pPicture, &w, &h);
     if (!CheckRenderClicks(args, w, h, &sError)) return Complain(sError, 2);
-    bool bVideo = OutputKindInfoOf(args.kind)->apszCodecs[0] != nullptr;
+    bool bVideo = OutputKindIsVideo(*OutputKindInfoOf(args.kind));
     if (bVideo && !VideoCheckSize(args.sCodec, w, h, &sError)) return Complain(sError, 2);
     if (!CheckRenderLimits(args.kind, args.sOut, w, h, &sError)) return Complain(sError, 2);
     // An interrupted render leaves no temporary file behind.
