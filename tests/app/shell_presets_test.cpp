@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -155,6 +156,27 @@ TEST(ShellPresets, TheWebModuleSaysTheSame) {
             EXPECT_NE(text.find(want), std::string::npos) << want << " in " << sPath;
         }
     }
+}
+
+// The module's types are written by hand: they must name the table's modes, no more.
+TEST(ShellPresets, TheWebModulesTypesNameEveryMode) {
+    const std::string sPath = std::string(PELLUNA_WEB_PACKAGE) + "/pelluna.d.ts";
+    std::ifstream in(sPath);
+    ASSERT_TRUE(in) << sPath;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(type RippleMode = ([^;]*);)"))) << sPath;
+    std::set<std::string> named;
+    const std::string list = m[1];
+    const std::regex quoted("'([a-z]+)'");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), quoted);
+         it != std::sregex_iterator(); ++it)
+        named.insert((*it)[1]);
+    std::set<std::string> modes;
+    for (int i = 0; i < kShellModeCount; ++i) modes.insert(kShellModes[i].pszName);
+    EXPECT_EQ(named, modes) << "RippleMode = " << list;
 }
 #endif
 
