@@ -6,17 +6,8 @@
 // and reads DevTools Performance metrics (all tasks, and the script share
 // of them) over S seconds (default 10) after a second of warm-up.
 'use strict';
-const fs = require('fs');
-const http = require('http');
-const path = require('path');
 const {launch, openPage} = require('../../tests/web/devtools');
-
-function options(argv) {
-  const o = {rounds: '3', seconds: '10'};
-  for (let i = 0; i + 1 < argv.length; i += 2) o[argv[i].replace(/^--/, '')] = argv[i + 1];
-  if (!o.package) throw new Error('usage: module_busy.js --package DIR');
-  return o;
-}
+const {readOptions, servePage, taskMetrics, median, sleep} = require('./busy_page');
 
 // ?scalar: WebAssembly.validate refuses the module's small SIMD probe, so
 // the scalar build loads, as in a browser without SIMD.
@@ -43,45 +34,22 @@ const ripple = await Ripple.attach(document.getElementById('c'), {picture, mode:
 window.surface = {width: ripple.width, height: ripple.height, simd: (await Ripple.stats()).simd};
 </script></body></html>`;
 
-const TYPES = {'.mjs': 'text/javascript', '.wasm': 'application/wasm'};
-
-function start(pkg) {
-  const server = http.createServer((req, res) => {
-    const name = new URL(req.url, 'http://x').pathname;
-    if (name === '/') return res.writeHead(200, {'Content-Type': 'text/html'}).end(PAGE);
-    const file = name.startsWith('/pkg/') && path.join(pkg, path.basename(name));
-    fs.readFile(file || '', (err, data) => {
-      if (err) return res.writeHead(404).end();
-      res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
-      res.end(data);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function metrics(page) {
-  const {metrics} = await page.send('Performance.getMetrics');
-  const m = Object.fromEntries(metrics.map(({name, value}) => [name, value]));
-  return {task: m.TaskDuration, script: m.ScriptDuration};
-}
-
 async function busy(browser, url, seconds) {
   const page = await openPage(browser, url);
   await page.send('Performance.enable');
   const surface = await page.waitFor('window.surface', 15000);
   await sleep(1000);
-  const a = await metrics(page);
+  const a = await taskMetrics(page);
   await sleep(seconds * 1000);
-  const b = await metrics(page);
+  const b = await taskMetrics(page);
   await page.send('Page.navigate', {url: 'about:blank'});
   return {surface, share: (b.task - a.task) / seconds, script: (b.script - a.script) / seconds};
 }
 
 (async () => {
-  const o = options(process.argv.slice(2));
-  const server = await start(path.resolve(o.package));
+  const o = readOptions(process.argv.slice(2), {rounds: '3', seconds: '10'},
+                        'module_busy.js --package DIR');
+  const server = await servePage(o.package, PAGE);
   const browser = await launch();
   const base = `http://127.0.0.1:${server.address().port}/`;
   const runs = {simd: [], scalar: []};
@@ -94,7 +62,6 @@ async function busy(browser, url, seconds) {
     await browser.close();
     server.close();
   }
-  const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   const pct = (v) => `${(v * 100).toFixed(1)} %`;
   console.log(`${new Date().toISOString()}, ${o.rounds} rounds of ${o.seconds} s each build`);
   console.log('| build | surface | main thread busy | of it script |');

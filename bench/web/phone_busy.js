@@ -11,19 +11,8 @@
 // rate is the Worker's own count of the ticks it ran, so a Worker that
 // falls behind the page's clock shows.
 'use strict';
-const fs = require('fs');
-const http = require('http');
-const path = require('path');
 const {launch, openPage} = require('../../tests/web/devtools');
-
-function options(argv) {
-  const o = {rounds: '3', seconds: '6', engines: 'cpu,gpu,worker', mode: 'rain'};
-  for (let i = 0; i + 1 < argv.length; i += 2) o[argv[i].replace(/^--/, '')] = argv[i + 1];
-  if (!o.package) {
-    throw new Error('usage: phone_busy.js --package DIR [--rounds N] [--seconds S] [--engines cpu,gpu,worker]');
-  }
-  return o;
-}
+const {readOptions, servePage, taskMetrics, median, sleep} = require('./busy_page');
 
 // ?n=COUNT&engine=NAME: COUNT pictures 390 CSS pixels wide, stacked, all in view.
 const PAGE = `<!doctype html>
@@ -55,28 +44,6 @@ window.ripples = ripples;
 window.surface = ripples.map((r) => [r.width, r.height, r.engine]);
 </script></body></html>`;
 
-function start(pkg) {
-  const types = {'.mjs': 'text/javascript', '.wasm': 'application/wasm'};
-  const server = http.createServer((req, res) => {
-    const name = new URL(req.url, 'http://x').pathname;
-    if (name === '/') return res.writeHead(200, {'Content-Type': 'text/html'}).end(PAGE);
-    const file = name.startsWith('/pkg/') && path.join(pkg, path.basename(name));
-    fs.readFile(file || '', (err, data) => {
-      if (err) return res.writeHead(404).end();
-      res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'}).end(data);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function metrics(page) {
-  const {metrics} = await page.send('Performance.getMetrics');
-  const m = Object.fromEntries(metrics.map(({name, value}) => [name, value]));
-  return m.TaskDuration;
-}
-
 // Each surface's ticks: the Worker's own count where it runs there.
 const TICKS = 'ripples.map((r) => (r._worker ? r._worker.ticksDone() : r.ticks))';
 
@@ -90,9 +57,9 @@ async function busy(browser, url, seconds) {
   const surface = await page.waitFor('window.surface', 60000);
   await sleep(1500);
   const ticks0 = await page.evaluate(TICKS);
-  const a = await metrics(page);
+  const a = (await taskMetrics(page)).task;
   await sleep(seconds * 1000);
-  const b = await metrics(page);
+  const b = (await taskMetrics(page)).task;
   const ticks1 = await page.evaluate(TICKS);
   await page.send('Page.navigate', {url: 'about:blank'});
   const rate = Math.min(...ticks1.map((t, i) => (t - ticks0[i]) / seconds));
@@ -100,8 +67,10 @@ async function busy(browser, url, seconds) {
 }
 
 (async () => {
-  const o = options(process.argv.slice(2));
-  const server = await start(path.resolve(o.package));
+  const o = readOptions(process.argv.slice(2),
+                        {rounds: '3', seconds: '6', engines: 'cpu,gpu,worker', mode: 'rain'},
+                        'phone_busy.js --package DIR [--rounds N] [--seconds S] [--engines cpu,gpu,worker]');
+  const server = await servePage(o.package, PAGE);
   const browser = await launch({webgl: true});
   const base = `http://127.0.0.1:${server.address().port}/`;
   const engines = o.engines.split(',');
@@ -120,7 +89,6 @@ async function busy(browser, url, seconds) {
     await browser.close();
     server.close();
   }
-  const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   console.log(`${new Date().toISOString()}, mode ${o.mode}, ${o.rounds} rounds of ${o.seconds} s each`);
   console.log('| engine | pictures | cells each | main thread busy | ticks/s (slowest surface) | main thread per surface tick |');
   console.log('|---|---|---|---|---|---|');
