@@ -71,7 +71,6 @@ async function main() {
   const page = await openModulePage({package: opts.package});
   const rows = {running: [], paused: [], direct: [], copied: [], ratio: [], ticksPerSecond: []};
   try {
-    await page.waitFor('window.moduleReady', 15000);
     await page.send('Performance.enable', {timeDomain: 'timeTicks'});
     for (let round = 0; round < Number(opts.rounds); ++round) {
       await page.evaluate(ATTACH(false, w, h));

@@ -38,7 +38,6 @@ async function main() {
   const c = checker(null);
   const page = await openModulePage(opts, 'test/');
   try {
-    await page.waitFor('window.moduleReady', 15000);
     await page.evaluate(`import('/pkg/gpu.mjs').then((m) => { window.gpuTest = m; })`);
 
     c.check(await page.evaluate(ATTACH('auto', {})) === 'cpu', "'auto' does not take SwiftShader");

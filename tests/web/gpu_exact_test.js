@@ -49,10 +49,10 @@ async function main() {
   const args = process.argv.slice(2);
   const pkg = args[args.indexOf('--package') + 1];
   const browser = args.includes('--browser') ? args[args.indexOf('--browser') + 1] : 'chromium';
-  const page = await openModulePage({package: pkg, webgl: true, browser}, 'test/gpu.html');
+  const page = await openModulePage({package: pkg, webgl: true, browser}, 'test/gpu.html',
+                                     'window.gpuPageReady === true', 20000);
   let failed = 0;
   try {
-    await page.waitFor('window.gpuPageReady === true', 20000);
     // The renderer as the browser names it (WebKit says only "Apple GPU").
     const webgl2 = await page.evaluate(`(() => {
       const gl = document.createElement('canvas').getContext('webgl2');

@@ -152,7 +152,6 @@ async function main() {
   const c = checker(opts.artifacts);
   const page = await openModulePage(opts);
   try {
-    await page.waitFor('window.moduleReady', 15000);
 
     const a = await page.evaluate(IMG_API);
     c.check(a.width === 192 && a.height === 128 && a.mode === 'rain' && a.paused,

@@ -197,7 +197,6 @@ async function main() {
   const c = checker(opts.artifacts);
   const page = await openModulePage(opts);
   try {
-    await page.waitFor('window.moduleReady', 15000);
     await phone(c, page);
     await reducedMotion(c, page);
     await visibility(c, page);

@@ -341,7 +341,6 @@ async function main() {
   const c = checker(opts.artifacts);
   const page = await openModulePage(opts);
   try {
-    await page.waitFor('window.moduleReady', 15000);
     await page.evaluate(HELPERS);
 
     const o = await page.evaluate(OVERLAY);

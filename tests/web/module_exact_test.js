@@ -152,7 +152,6 @@ async function main() {
                  worker: '?engine=worker'}[engine];
   const page = await openModulePage({...opts, webgl: engine === 'gpu'}, `test/${query}`);
   try {
-    await page.waitFor('window.moduleReady', 15000);
     const stats = await page.evaluate('Ripple.stats()');
     const loaded = await page.evaluate(`performance.getEntriesByType('resource')
         .map((e) => e.name).filter((n) => n.endsWith('.wasm')).map((n) => n.split('/').pop()).join()`);

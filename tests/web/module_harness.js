@@ -69,7 +69,9 @@ function folderHandler(folders, extra) {
   };
 }
 
-async function openModulePage(opts, page) {
+// The test page (or page, under the package's server) in the browser
+// opts.browser names, once the page says ready.
+async function openModulePage(opts, page, ready = 'window.moduleReady', readyMs = 15000) {
   const pngs = {'picture.png': encodePng(testPicture(96, 64)),
                 'red.png': encodePng(solidPicture(8, 8, [255, 0, 0])),
                 'blue.png': encodePng(solidPicture(8, 8, [0, 0, 255]))};
@@ -110,6 +112,12 @@ async function openModulePage(opts, page) {
     server.close();
     far.close();
   };
+  try {
+    await p.waitFor(ready, readyMs);
+  } catch (e) {
+    await p.close();
+    throw e;
+  }
   return p;
 }
 

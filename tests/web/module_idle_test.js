@@ -59,7 +59,6 @@ async function main() {
   fs.writeFileSync(picture, encodePng(pic));
   const page = await openModulePage({...opts, webgl: opts.engine === 'gpu'}, 'test/');
   try {
-    await page.waitFor('window.moduleReady', 15000);
     await page.evaluate(`window.pictureRgb = '${pic.rgb.toString('base64')}'`);
     c.check(await page.evaluate(ATTACH(opts.engine)) === opts.engine, `the surface runs on the ${opts.engine} engine`);
     await page.evaluate(COUNT_FRAMES);

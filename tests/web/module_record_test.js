@@ -285,7 +285,6 @@ async function main() {
   fs.mkdirSync(opts.work, {recursive: true});
   const page = await openModulePage(opts, opts.engine ? `test/?engine=${opts.engine}` : undefined);
   try {
-    await page.waitFor('window.moduleReady', 15000);
     const types = new Set();
     for (let i = 0; i < SEEDS.length; ++i) {
       for (const e of await randomRun(c, page, opts, SEEDS[i], i)) types.add(e.type);

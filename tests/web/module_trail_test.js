@@ -219,7 +219,6 @@ async function main() {
   fs.writeFileSync(path.join(opts.work, 'picture.png'), encodePng(pic));
   const page = await openModulePage(opts, 'test/');
   try {
-    await page.waitFor('window.moduleReady', 15000);
     await page.evaluate(`window.pictureRgb = '${pic.rgb.toString('base64')}'`);
     const size = await page.evaluate(ATTACH);
     c.check(size.join() === `${W},${H},true`, `a ${size[0]} × ${size[1]} surface with trails`);

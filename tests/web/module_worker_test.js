@@ -127,7 +127,6 @@ async function main() {
   const chromium = (opts.browser || 'chromium') === 'chromium';
   const page = await openModulePage(opts);
   try {
-    await page.waitFor('window.moduleReady', 15000);
     const s = await page.evaluate(SIDE_BY_SIDE);
     c.check(s.engines.join() === 'cpu,worker', `the engines: ${s.engines.join(', ')}`);
     s.frames.forEach(([cpu, worker], i) => {
@@ -168,7 +167,6 @@ async function main() {
   // Without OffscreenCanvas: the main thread, and it still ripples.
   const bare = await openModulePage(opts, 'test/?nooffscreen');
   try {
-    await bare.waitFor('window.moduleReady', 15000);
     const engine = await bare.evaluate(DROPS_ON_WORKER);
     const moved = await bare.evaluate(`(async () => {
       const before = Array.from(listenedCanvas.getContext('2d').getImageData(0, 0, 60, 40).data).join();
@@ -188,7 +186,6 @@ async function main() {
   // the page's ticks wait for it instead of piling up.
   const slow = await openModulePage(opts, 'test/');
   try {
-    await slow.waitFor('window.moduleReady', 15000);
     const lag = await slow.evaluate(`(async () => {
       Ripple.configure({workerUrl: '/test/slow-worker.mjs'});
       const c = document.createElement('canvas');
