@@ -18,10 +18,23 @@ struct FileOutput {
     std::vector<uint8_t> rgb;
 };
 
-// Creates the temporary file beside the name; false with the message.
-inline bool FileOutputOpen(const OutputSettings &settings, FileOutput *pOut, std::string *pError) {
+// A writer's state is a FileOutput, or a record whose field base is one.
+inline FileOutput *FileOutputOf(FileOutput *p) { return p; }
+template <typename T>
+FileOutput *FileOutputOf(T *p) {
+    return &p->base;
+}
+
+// Every file writer's pfnBegin: a new state T, with the temporary file made
+// beside the name; null with the message.
+template <typename T>
+OutputState *FileOutputBegin(const OutputSettings &settings, std::string *pError) {
+    T *p = new T;
+    FileOutput *pOut = FileOutputOf(p);
     pOut->settings = settings;
-    return OutputFileOpen(settings.sPath, &pOut->file, pError);
+    if (OutputFileOpen(settings.sPath, &pOut->file, pError)) return AsOutputState(p);
+    delete p;
+    return nullptr;
 }
 
 // Moves the file under its name once the writer ended well (bEnded);

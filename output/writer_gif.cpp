@@ -13,13 +13,6 @@ struct GifOutput {
     GifWriter *pGif = nullptr;
 };
 
-OutputState *Begin(const OutputSettings &settings, std::string *pError) {
-    GifOutput *p = new GifOutput;
-    if (FileOutputOpen(settings, &p->base, pError)) return AsOutputState(p);
-    delete p;
-    return nullptr;
-}
-
 bool Frame(OutputState *pState, unsigned, int w, int h, const uint8_t *pBgr, int nStride,
            std::string *pError) {
     GifOutput *p = OutputOf<GifOutput>(pState);
@@ -51,4 +44,4 @@ void Abandon(OutputState *pState) {
 
 }  // namespace
 
-extern const OutputWriter kGifWriter = {Begin, Frame, Finish, Abandon};
+extern const OutputWriter kGifWriter = {FileOutputBegin<GifOutput>, Frame, Finish, Abandon};

@@ -5,13 +5,6 @@
 
 namespace {
 
-OutputState *Begin(const OutputSettings &settings, std::string *pError) {
-    FileOutput *p = new FileOutput;
-    if (FileOutputOpen(settings, p, pError)) return AsOutputState(p);
-    delete p;
-    return nullptr;
-}
-
 bool Frame(OutputState *pState, unsigned, int w, int h, const uint8_t *pBgr, int nStride,
            std::string *pError) {
     FileOutput *p = OutputOf<FileOutput>(pState);
@@ -38,4 +31,4 @@ void Abandon(OutputState *pState) {
 
 }  // namespace
 
-extern const OutputWriter kPngWriter = {Begin, Frame, Finish, Abandon};
+extern const OutputWriter kPngWriter = {FileOutputBegin<FileOutput>, Frame, Finish, Abandon};

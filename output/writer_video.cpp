@@ -11,13 +11,6 @@ struct VideoFileOutput {
     VideoOutput *pVideo = nullptr;
 };
 
-OutputState *Begin(const OutputSettings &settings, std::string *pError) {
-    VideoFileOutput *p = new VideoFileOutput;
-    if (FileOutputOpen(settings, &p->base, pError)) return AsOutputState(p);
-    delete p;
-    return nullptr;
-}
-
 bool Frame(OutputState *pState, unsigned nTick, int w, int h, const uint8_t *pBgr, int nStride,
            std::string *pError) {
     VideoFileOutput *p = OutputOf<VideoFileOutput>(pState);
@@ -57,4 +50,4 @@ void Abandon(OutputState *pState) {
 
 }  // namespace
 
-extern const OutputWriter kVideoWriter = {Begin, Frame, Finish, Abandon};
+extern const OutputWriter kVideoWriter = {FileOutputBegin<VideoFileOutput>, Frame, Finish, Abandon};

@@ -11,13 +11,6 @@ struct WebpOutput {
     WebpWriter *pWebp = nullptr;
 };
 
-OutputState *Begin(const OutputSettings &settings, std::string *pError) {
-    WebpOutput *p = new WebpOutput;
-    if (FileOutputOpen(settings, &p->base, pError)) return AsOutputState(p);
-    delete p;
-    return nullptr;
-}
-
 bool Frame(OutputState *pState, unsigned nTick, int w, int h, const uint8_t *pBgr, int nStride,
            std::string *pError) {
     WebpOutput *p = OutputOf<WebpOutput>(pState);
@@ -53,4 +46,4 @@ void Abandon(OutputState *pState) {
 
 }  // namespace
 
-extern const OutputWriter kWebpWriter = {Begin, Frame, Finish, Abandon};
+extern const OutputWriter kWebpWriter = {FileOutputBegin<WebpOutput>, Frame, Finish, Abandon};
